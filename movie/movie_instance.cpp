@@ -1,0 +1,7 @@
+#include "movie/movie_info.h"
+
+namespace korvel {
+
+Movie theMovie;
+
+}  // namespace korvel

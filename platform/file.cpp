@@ -1,0 +1,67 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvel {
+
+bool openFileRead(const char* path, FileHandle& file) {
+  closeFile(file);
+  if (path == nullptr || path[0] == '\0') return false;
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  file.fd = fd;
+  return true;
+}
+
+int64_t readFile(FileHandle& file, void* buffer, std::size_t bytes) {
+  if (!file.isOpen()) return -1;
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < bytes) {
+    ssize_t got = ::read(file.fd, out + done, bytes - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t seekFileTo(FileHandle& file, int64_t offset) {
+  if (!file.isOpen() || offset < 0) return -1;
+  return ::lseek(file.fd, offset, SEEK_SET);
+}
+
+int64_t seekFileBy(FileHandle& file, int64_t delta) {
+  if (!file.isOpen()) return -1;
+  return ::lseek(file.fd, delta, SEEK_CUR);
+}
+
+int64_t filePositionOf(FileHandle& file) { return seekFileBy(file, 0); }
+
+int64_t fileLength(FileHandle& file) {
+  if (!file.isOpen()) return -1;
+  struct stat info;
+  if (::fstat(file.fd, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+void closeFile(FileHandle& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+}
+
+}  // namespace korvel

@@ -1,0 +1,32 @@
+// Read-only movie files on POSIX.
+//
+// Reads loop over short reads; a read that delivers fewer bytes than asked has reached
+// the end of the file. Positions are byte offsets from the file's start.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korvel {
+
+struct FileHandle {
+  int fd = -1;
+  bool isOpen() const { return fd >= 0; }
+};
+
+// Opens for reading (close-on-exec). false when the file cannot be opened.
+bool openFileRead(const char* path, FileHandle& file);
+// Bytes read (fewer than asked at the end of the file), or -1 on an error.
+int64_t readFile(FileHandle& file, void* buffer, std::size_t bytes);
+// Moves to offset (from the start); the new position, or -1.
+int64_t seekFileTo(FileHandle& file, int64_t offset);
+// Moves by delta from the current position; the new position, or -1.
+int64_t seekFileBy(FileHandle& file, int64_t delta);
+// The current position, or -1.
+int64_t filePositionOf(FileHandle& file);
+// The file's length in bytes, or -1.
+int64_t fileLength(FileHandle& file);
+// Closes the file if it is open; safe to call twice.
+void closeFile(FileHandle& file);
+
+}  // namespace korvel
