@@ -1,0 +1,77 @@
+// korvel-tool: inspect, decode, export and encode movies over the player's own library.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/last_error.h"
+#include "tools/tool_command.h"
+
+namespace korvel::tool {
+
+namespace {
+std::vector<Command>& registry() {
+  static std::vector<Command> list;
+  return list;
+}
+
+void printOverview(FILE* out) {
+  std::fprintf(out, "usage: korvel-tool COMMAND [ARGS...]\n\ncommands:\n");
+  for (const Command& c : commands()) std::fprintf(out, "  %-60s %s\n", c.usage + 12, c.summary);
+  std::fprintf(out, "\n'korvel-tool COMMAND --help' describes one command.\n");
+}
+}  // namespace
+
+bool registerCommand(const Command& command) {
+  registry().push_back(command);
+  return true;
+}
+
+const std::vector<Command>& commands() { return registry(); }
+
+int usageError(const Command& command) {
+  std::fprintf(stderr, "usage: %s\n", command.usage);
+  return 2;
+}
+
+bool wantsHelp(const Command& command, const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::printf("usage: %s\n%s\n", command.usage, command.summary);
+      return true;
+    }
+  }
+  return false;
+}
+
+int failWithLastError(const char* fallback) {
+  const char* text = lastError();
+  std::fprintf(stderr, "%s\n", text != nullptr ? text : fallback);
+  return 1;
+}
+
+}  // namespace korvel::tool
+
+int main(int argc, char** argv) {
+  using namespace korvel::tool;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: korvel-tool COMMAND [ARGS...] (korvel-tool --help lists the commands)\n");
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    printOverview(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("korvel-tool %s\n", KORVEL_VERSION);
+    return 0;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& c : commands()) {
+    if (name == c.name) return c.run(args);
+  }
+  std::fprintf(stderr, "usage: korvel-tool COMMAND [ARGS...] (unknown command '%s'; korvel-tool --help lists the commands)\n",
+               name.c_str());
+  return 2;
+}
