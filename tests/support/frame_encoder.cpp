@@ -56,7 +56,9 @@ std::vector<uint16_t> testPattern(uint32_t width, uint32_t height, uint32_t fram
     for (uint32_t x = 0; x < width; ++x) {
       uint32_t v;
       const uint32_t sx = x - frame % width;
-      if (x >= frame % width && sx >= 2 && sx < 8 && y >= 2 && y < 8) {
+      if (frame == 0 && y + 2 >= height) {
+        v = 0;  // black rows, copied from a black previous picture
+      } else if (x >= frame % width && sx >= 2 && sx < 8 && y >= 2 && y < 8) {
         v = 0x8421u * (sx + 3 * y) + 0x1357u;  // the moving square
       } else if (y % 4 == 0) {
         v = 0x0841u * (frame + y) + 0x2222u;  // a flat row

@@ -17,7 +17,8 @@
 namespace korvel::test {
 
 // A moving test pattern of stored pixel values: a static gradient, flat rows, a square
-// that moves one pixel right per frame, and pixels that change every frame.
+// that moves one pixel right per frame, pixels that change every frame, and in frame 0
+// two black rows at the bottom.
 std::vector<uint16_t> testPattern(uint32_t width, uint32_t height, uint32_t frame);
 
 // Two bytes per pixel, high byte first.
