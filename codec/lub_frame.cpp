@@ -20,6 +20,13 @@ std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const Codec
   const std::size_t reach = static_cast<std::size_t>(refs.reach);
   const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
 
+  const uint16_t* from[16];
+  int64_t step[16];
+  for (unsigned k = 0; k < 16; ++k) {
+    from[k] = sources.picture[refs.current[k]];
+    step[k] = refs.offset[k];
+  }
+
   std::size_t i = 0;
   std::size_t pos = 0;
   while (i < length && pos < pixels) {
@@ -29,12 +36,12 @@ std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const Codec
     if (first == kEnd) break;
     if (first != kLiteralRun) {
       const bool safe = pos >= reach && pos <= safeEnd;
-      out[pos] = safe ? sources.picture[refs.current[first]][pos + refs.offset[first]]
+      out[pos] = safe ? from[first][static_cast<int64_t>(pos) + step[first]]
                       : referencedPixel(refs, sources, pos, first);
       ++pos;
       if (second == kEnd || pos == pixels) break;
       if (second != kLiteralRun) {
-        out[pos] = safe ? sources.picture[refs.current[second]][pos + refs.offset[second]]
+        out[pos] = safe ? from[second][static_cast<int64_t>(pos) + step[second]]
                         : referencedPixel(refs, sources, pos, second);
         ++pos;
         continue;

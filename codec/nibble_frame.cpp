@@ -24,24 +24,30 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
   const std::size_t safeBegin = reach;
   const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
 
+  // Per code, the picture it copies from and the step; code 0 (a literal) names the
+  // same place in the previous picture, which is always inside it.
+  const uint16_t* from[16];
+  int64_t step[16];
+  for (unsigned k = 0; k < 16; ++k) {
+    from[k] = sources.picture[refs.current[k]];
+    step[k] = refs.offset[k];
+  }
+
   std::size_t pos = 0;
   for (std::size_t i = 0; i < codeCount; ++i, pos += 2) {
     const unsigned code = codes[i];
     const unsigned first = code >> 4;
     const unsigned second = code & 15;
     if (pos >= safeBegin && pos <= safeEnd && end - literal >= 4) {
-      if (first == 0) {
-        out[pos] = table[storedPixelIndex(literal)];
-        literal += 2;
-      } else {
-        out[pos] = sources.picture[refs.current[first]][pos + refs.offset[first]];
-      }
-      if (second == 0) {
-        out[pos + 1] = table[storedPixelIndex(literal)];
-        literal += 2;
-      } else {
-        out[pos + 1] = sources.picture[refs.current[second]][pos + 1 + refs.offset[second]];
-      }
+      // Both the copy and the literal are loaded and one is kept, without a branch.
+      const uint16_t copied = from[first][static_cast<int64_t>(pos) + step[first]];
+      const uint16_t fresh = table[storedPixelIndex(literal)];
+      out[pos] = first != 0 ? copied : fresh;
+      literal += first == 0 ? 2 : 0;
+      const uint16_t copied2 = from[second][static_cast<int64_t>(pos) + 1 + step[second]];
+      const uint16_t fresh2 = table[storedPixelIndex(literal)];
+      out[pos + 1] = second != 0 ? copied2 : fresh2;
+      literal += second == 0 ? 2 : 0;
       continue;
     }
     // Near the picture's edges or the chunk's end.
