@@ -8,15 +8,9 @@ namespace korvel {
 
 namespace {
 
-// Samples per channel due from the start of the movie to frame k: k * step rounded to
-// the nearest whole sample. Clamped far below the 64-bit limit so that absurd header
-// values cannot overflow the conversion.
-uint64_t samplesDue(uint32_t k, double step) {
-  constexpr double kMaxSamples = 9.0e18;
-  double due = static_cast<double>(k) * step + 0.5;
-  if (!(due < kMaxSamples)) due = kMaxSamples;
-  return static_cast<uint64_t>(due);
-}
+// Totals of samples beyond this are far outside any real movie; a frame whose total
+// passes it gets the largest step, so that the clock neither wraps nor stalls.
+constexpr double kMaxSamplesDue = 9.0e18;
 
 // Stored bytes of audio up to frame k: two bytes per sample and channel for 16-bit
 // sound; for 4-bit ADPCM, where one stored byte holds two samples, half a byte per
@@ -37,7 +31,14 @@ void applyCorrection(Movie& movie, double factor) {
   const double step = static_cast<double>(base) * factor;
   unsigned __int128 previous = 0;
   for (uint32_t k = 0; k < info.frameCount; ++k) {
-    const unsigned __int128 due = storedBytesDue(samplesDue(k, step), movie.pcm);
+    // Samples per channel due from the start of the movie to frame k: k * step rounded
+    // to the nearest whole sample.
+    const double samples = static_cast<double>(k) * step + 0.5;
+    if (!(samples < kMaxSamplesDue)) {
+      sizes[k] = UINT32_MAX;
+      continue;
+    }
+    const unsigned __int128 due = storedBytesDue(static_cast<uint64_t>(samples), movie.pcm);
     const unsigned __int128 entry = due - previous;
     sizes[k] = entry > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entry);
     previous = due;
