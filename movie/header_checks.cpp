@@ -9,7 +9,7 @@ namespace korvel {
 int skipTextLine(FileHandle& file) {
   // Read in blocks and step back to the byte after the line feed: a long line costs a few
   // reads, not one read per byte.
-  uint8_t block[256];
+  uint8_t block[4096];
   for (;;) {
     int64_t got = readFile(file, block, sizeof block);
     if (got <= 0) {

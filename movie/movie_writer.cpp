@@ -134,7 +134,7 @@ bool writeMovie(const std::string& path, const MovieSpec& spec,
   const std::vector<uint8_t> bytes = buildMovie(spec, frames);
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   return std::fclose(out) == 0 && written;
 }
 

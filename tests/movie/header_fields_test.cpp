@@ -82,7 +82,7 @@ TEST(HeaderFieldsTest, ExtensionPlaysNoPart) {
 TEST(HeaderFieldsTest, TextLineOfAnyLengthIsSkipped) {
   // Empty, short, and lines longer than one block of the line reader, with the line feed
   // on either side of a block boundary.
-  for (std::size_t length : {0u, 1u, 252u, 253u, 254u, 600u, 5000u}) {
+  for (std::size_t length : {0u, 1u, 4094u, 4095u, 4096u, 4097u, 9000u}) {
     SCOPED_TRACE(length);
     MovieSpec spec = test::smallGorSpec();
     spec.textLine.assign(length, 'x');

@@ -18,7 +18,7 @@ std::string writeTestFile(const std::string& name, const std::vector<uint8_t>& b
   const std::string path = testFilePath(name);
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return "";
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (std::fclose(out) != 0 || !written) return "";
   return path;
 }
