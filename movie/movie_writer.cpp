@@ -27,7 +27,7 @@ void appendText(std::vector<uint8_t>& out, const char* text) {
 
 void appendZeros(std::vector<uint8_t>& out, std::size_t count) { out.resize(out.size() + count, 0); }
 
-// Exactly `pixels` stored pixels from the spec's preview (missing pixels are black).
+// Exactly `pixels` stored pixels from MovieSpec::preview (missing pixels are black).
 void appendPreview(std::vector<uint8_t>& out, const MovieSpec& spec, std::size_t pixels) {
   for (std::size_t i = 0; i < pixels; ++i)
     appendStoredPixel(out, i < spec.preview.size() ? spec.preview[i] : 0);
