@@ -106,8 +106,9 @@ const DisplayOps* memoryDisplayOps();
 void useDisplayOps(const DisplayOps* ops);
 const DisplayOps& displayOps();
 
-// The SDL backend when the window has a display (a real or the dummy video driver),
-// the memory backend otherwise.
+// The SDL backend when the window has a screen; the memory backend when it is headless
+// or on SDL's dummy driver, where nothing is seen (the SDL backend works there too
+// when chosen with useDisplayOps).
 const DisplayOps* chooseDisplayOps(const Window* window);
 
 }  // namespace korvel

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstring>
 
 #include "platform/display.h"
 #include "platform/window.h"
@@ -17,7 +18,10 @@ const DisplayOps& displayOps() {
 }
 
 const DisplayOps* chooseDisplayOps(const Window* window) {
-  return windowHasDisplay(window) ? sdlDisplayOps() : memoryDisplayOps();
+  // The dummy driver shows nothing, and its software renderer costs about 18 ms a
+  // flip there; the memory backend keeps the same picture readable at no cost.
+  if (!windowHasDisplay(window) || std::strcmp(windowVideoDriver(window), "dummy") == 0) return memoryDisplayOps();
+  return sdlDisplayOps();
 }
 
 }  // namespace korvel

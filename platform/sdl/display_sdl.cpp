@@ -92,8 +92,11 @@ int sdlSetDisplayMode(DisplayObject* object, int32_t width, int32_t height, int3
   int r = softSetDisplayMode(object, width, height, bits);
   if (r != kDisplayOk) return r;
   if (d->renderer == nullptr) {
-    // Vsync where the renderer has it; the dummy driver has only the software one.
-    d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    // Vsync where there is a screen to wait for; the dummy driver has none (and only
+    // the software renderer), where waiting would only slow a headless run.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool screen = driver == nullptr || std::strcmp(driver, "dummy") != 0;
+    if (screen) d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (d->renderer == nullptr) d->renderer = SDL_CreateRenderer(d->window, -1, 0);
     if (d->renderer == nullptr) d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_SOFTWARE);
     if (d->renderer == nullptr) return kDisplayFailed;

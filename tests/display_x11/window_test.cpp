@@ -14,7 +14,8 @@ namespace korvel {
 namespace {
 
 // The offscreen driver is no display unless a test asks for it; the dummy driver is a
-// display without a screen, on which the SDL backend presents like anywhere else.
+// display without a screen: the program picks the memory backend there, and the SDL
+// backend, when chosen, presents on it like anywhere else.
 TEST(WindowTest, DriversWithoutAScreen) {
   struct Case {
     const char* driver;
@@ -25,7 +26,7 @@ TEST(WindowTest, DriversWithoutAScreen) {
   const Case cases[] = {
       {"offscreen", nullptr, false, "memory"},
       {"offscreen", "1", true, "sdl"},
-      {"dummy", nullptr, true, "sdl"},
+      {"dummy", nullptr, true, "memory"},
   };
   for (const Case& c : cases) {
     setenv("SDL_VIDEODRIVER", c.driver, 1);
@@ -42,8 +43,8 @@ TEST(WindowTest, DriversWithoutAScreen) {
     const std::vector<uint8_t> icon = appIconRgba(32);
     EXPECT_EQ(windowSetIcon(window, icon.data(), 32, 32), 1);
     EXPECT_EQ(windowSetIcon(window, icon.data(), 0, 32), 0);
-    useDisplayOps(chooseDisplayOps(window));
-    EXPECT_STREQ(displayOps().name, c.backend);
+    EXPECT_STREQ(chooseDisplayOps(window)->name, c.backend);
+    useDisplayOps(c.display ? sdlDisplayOps() : memoryDisplayOps());
 
     resetSettings(playerSettings);
     playerSettings.screenWidth = 320;
