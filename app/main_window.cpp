@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "app/frame_ring.h"
 #include "app/last_error.h"
@@ -12,12 +13,14 @@
 #include "movie/movie_info.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "resources/app_icon.h"
 #include "settings/player_settings.h"
 
 namespace korvel {
 
 namespace {
 std::atomic<bool> quitSeen{false};
+Window* window = nullptr;
 }
 
 bool quitRequested() { return quitSeen.load(std::memory_order_acquire); }
@@ -25,14 +28,23 @@ void clearQuitRequest() { quitSeen.store(false, std::memory_order_release); }
 void setQuitRequested() { quitSeen.store(true, std::memory_order_release); }
 
 int createMainWindow() {
-  if (!createPlatformWindow("KORVEL")) {
+  window = windowCreate();
+  if (window == nullptr) {
     setLastError("CreateWindowEx error");
     return 0;
   }
+  const int iconSize = 64;
+  const std::vector<uint8_t> icon = appIconRgba(iconSize);
+  windowSetIcon(window, icon.data(), iconSize, iconSize);
   return 1;
 }
 
-void destroyMainWindow() { destroyPlatformWindow(); }
+void destroyMainWindow() {
+  windowDestroy(window);
+  window = nullptr;
+}
+
+Window* mainWindow() { return window; }
 
 void requestStop() { playbackState.stopRequested.store(1, std::memory_order_release); }
 

@@ -9,9 +9,13 @@
 
 namespace korvel {
 
+struct Window;
+
 // 1, or 0 with "CreateWindowEx error".
 int createMainWindow();
 void destroyMainWindow();
+// The window, or nullptr before createMainWindow.
+Window* mainWindow();
 
 // Handles one event of the main window (the window procedure).
 void mainWindowProc(const Event& event);

@@ -57,9 +57,9 @@ int setupPlayback(const char* path) {
   ring.slotCount = ringSlotCount(theMovie.info, playerSettings.ntsc);
   ring.lookahead = ring.slotCount - 1;
 
-  showPlatformWindow();
+  windowShowFullScreen(mainWindow());
   windowShown = true;
-  setPlatformCursorVisible(false);
+  windowShowCursor(mainWindow(), false);
   cursorHidden = true;
 
   computeLayout();
@@ -67,7 +67,7 @@ int setupPlayback(const char* path) {
     setLastError("malloc error");
     return 0;
   }
-  if (!openDisplay()) return 0;
+  if (!openDisplay(mainWindow())) return 0;
   if (!createSurfaces(theMovie.info.width, theMovie.info.height)) return 0;
   chooseSoundConversion();
   if (!openSound(playerSettings.runo)) return 0;
@@ -197,9 +197,9 @@ void teardownPlayback() {
   closeSound();
   closeDisplay();
   releaseMovieBuffers();
-  if (cursorHidden) setPlatformCursorVisible(true);
+  if (cursorHidden) windowShowCursor(mainWindow(), true);
   cursorHidden = false;
-  if (windowShown) hidePlatformWindow();
+  if (windowShown) windowHide(mainWindow());
   windowShown = false;
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/playback_state.h"
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "display/display_device.h"
 #include "settings/player_settings.h"
 #include "sound/sound_stream.h"
 
