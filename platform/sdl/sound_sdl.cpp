@@ -16,6 +16,11 @@
 // callback the estimate catches up with what the device had taken by then, at up to
 // twice the byte rate over the next period (so a callback that comes early does not
 // make the cursor jump), and never lags by more than one period.
+//
+// Underrun: the device plays only bytes that have been written since the position was
+// set (writes continue one another from there, as the player writes them). When it
+// catches up with the writer it gets silence and the cursor holds, instead of playing
+// the ring's stale bytes again while the clock runs on; it goes on once more is written.
 #include <SDL.h>
 
 #include <algorithm>
@@ -42,6 +47,7 @@ struct SdlSound {
   bool playing = false;
   uint32_t origin = 0;         // ring offset at which the counts below start
   uint64_t consumed = 0;       // bytes handed to the device since origin
+  uint64_t filled = 0;         // bytes written one after another since origin
   uint64_t anchor = 0;         // estimate of bytes played at anchorMicros
   int64_t anchorMicros = 0;
   uint64_t limit = 0;          // the estimate never passes this (= consumed)
@@ -60,7 +66,8 @@ uint64_t estimateLocked(int64_t now) {
   if (elapsed < 0) elapsed = 0;
   double moved = elapsed * sdl.byteRate * sdl.speed;
   uint64_t room = sdl.limit - sdl.anchor;
-  uint64_t step = moved >= static_cast<double>(room) ? room : static_cast<uint64_t>(moved);
+  // Whole sample frames of 4 bytes, up to what the device has taken.
+  uint64_t step = moved >= static_cast<double>(room) ? room : static_cast<uint64_t>(moved) & ~uint64_t{3};
   return sdl.anchor + step;
 }
 
@@ -82,14 +89,17 @@ void SDLCALL fillDevice(void*, Uint8* out, int length) {
 
   uint32_t size = static_cast<uint32_t>(sdl.ring.size());
   uint32_t at = static_cast<uint32_t>((sdl.origin + sdl.consumed) % size);
+  uint64_t ready = sdl.filled - sdl.consumed;
+  uint32_t take = ready < len ? static_cast<uint32_t>(ready) : len;
   uint32_t done = 0;
-  while (done < len) {
-    uint32_t run = std::min(len - done, size - at);
+  while (done < take) {
+    uint32_t run = std::min(take - done, size - at);
     std::memcpy(out + done, sdl.ring.data() + at, run);
     done += run;
     at = (at + run) % size;
   }
-  sdl.consumed += len;
+  std::memset(out + take, 0, len - take);
+  sdl.consumed += take;
   sdl.limit = sdl.consumed;
 }
 
@@ -148,7 +158,7 @@ void* createStreamBuffer(void* device, uint32_t bytes) {
   sdl.streamExists = true;
   sdl.playing = false;
   sdl.origin = 0;
-  sdl.consumed = sdl.anchor = sdl.limit = 0;
+  sdl.consumed = sdl.anchor = sdl.limit = sdl.filled = 0;
   sdl.speed = 1.0;
   return &streamToken;
 }
@@ -158,7 +168,7 @@ int setPosition(void* stream, uint32_t offset) {
   std::lock_guard<std::mutex> hold(sdl.ringMutex);
   if (offset >= sdl.ring.size()) return 0;
   sdl.origin = offset;
-  sdl.consumed = sdl.anchor = sdl.limit = 0;
+  sdl.consumed = sdl.anchor = sdl.limit = sdl.filled = 0;
   sdl.anchorMicros = monotonicMicros();
   sdl.speed = 1.0;
   return 1;
@@ -181,9 +191,17 @@ int lock(void* stream, uint32_t offset, uint32_t bytes, SoundParts* parts) {
 }
 
 // Taking the mutex orders the bytes written since lock before the device's next read.
-void unlock(void* stream, const SoundParts&) {
+// Bytes that continue the written run make it longer; other writes (over bytes already
+// written, or elsewhere) leave it as it is.
+void unlock(void* stream, const SoundParts& parts) {
   if (stream != &streamToken) return;
   std::lock_guard<std::mutex> hold(sdl.ringMutex);
+  uint64_t size = sdl.ring.size();
+  if (size == 0 || parts.part1 == nullptr) return;
+  uint64_t start = static_cast<uint64_t>(parts.part1 - sdl.ring.data());
+  if (start != (sdl.origin + sdl.filled) % size) return;
+  uint64_t filled = sdl.filled + parts.length1 + parts.length2;
+  sdl.filled = std::min(filled, sdl.consumed + size);
 }
 
 int play(void* stream) {
