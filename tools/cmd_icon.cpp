@@ -1,0 +1,35 @@
+// korvel-tool icon SIZE OUT.png: writes the program's icon (for the desktop's icon theme).
+#include <cstdio>
+#include <cstdlib>
+
+#include "resources/app_icon.h"
+#include "tools/png_writer.h"
+#include "tools/tool_command.h"
+
+namespace korvel::tool {
+namespace {
+
+int runIcon(const std::vector<std::string>& args);
+
+const Command kIcon{"icon", "korvel-tool icon SIZE OUT.png", "Writes the program's icon as a SIZE x SIZE PNG file.",
+                    runIcon};
+
+int runIcon(const std::vector<std::string>& args) {
+  if (wantsHelp(kIcon, args)) return 0;
+  if (args.size() != 2) return usageError(kIcon);
+  char* end = nullptr;
+  const long size = std::strtol(args[0].c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || size < 16 || size > 1024) return usageError(kIcon);
+  const int n = static_cast<int>(size);
+  if (!writePng(args[1], n, n, 4, appIconRgba(n))) {
+    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+KORVEL_TOOL_COMMAND(icon, kIcon);
+
+}  // namespace korvel::tool

@@ -1,0 +1,13 @@
+// Writes 8-bit RGB or RGBA PNG files (no interlace, filter 0 on every row).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvel::tool {
+
+// channels is 3 (RGB) or 4 (RGBA); pixels hold width * height * channels bytes.
+bool writePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels);
+
+}  // namespace korvel::tool
