@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/playback_state.h"
+#include "movie/frame_tables.h"
 #include "movie/movie_info.h"
 #include "platform/clock.h"
 #include "platform/memory/sound_memory.h"
@@ -125,27 +126,29 @@ TEST_F(AudioClockTest, WithoutSoundTheClockStandsAndFramesAreOnTime) {
   soundStream = SoundStream{};
 }
 
-// audioPlaySizes of an ADPCM movie with a rate correction: per frame the stored bytes of
-// the corrected sample count, S(k) = floor(E(k) * channels / 2), entry k = S(k) - S(k-1).
-std::vector<uint32_t> correctedAdpcmSizes(uint32_t frames, double step, uint32_t channels) {
-  std::vector<uint32_t> sizes(frames);
-  uint64_t before = 0;
-  for (uint32_t k = 0; k < frames; ++k) {
-    uint64_t e = uint64_t(k * step + 0.5);
-    uint64_t stored = e * channels / 2;
-    sizes[k] = uint32_t(stored - before);
-    before = stored;
-  }
+// audioPlaySizes of an ADPCM movie of 44100 Hz at 60 frames per second after a rate
+// correction (the movie's own tables, as the playback setup makes them).
+std::vector<uint32_t> correctedAdpcmSizes(uint32_t frames, double factor, uint32_t channels) {
+  std::vector<uint32_t> sizes(frames, 735 * channels / 2);
+  Movie m;
+  m.pcm = PcmFormat{3, channels, 44100};
+  m.info.timeBase = 60;
+  m.info.framePeriod = 1;
+  m.info.frameCount = frames;
+  m.tables.audioPlaySizes = sizes.data();
+  if (factor == kNtscFactor) applyNtscCorrection(m);
+  else applyRunoCorrection(m);
+  m.tables.audioPlaySizes = nullptr;
   return sizes;
 }
 
 TEST_F(AudioClockTest, CorrectedAdpcmClockRunsAtTheCorrectedSampleCount) {
   // 44100 Hz at 60 frames per second: 735 samples per frame; NTSC and RUNO factors.
   const uint32_t frames = 600;
-  for (double factor : {1.001001001001001, 0.998834692858332}) {
+  for (double factor : {kNtscFactor, kRunoFactor}) {
     for (uint32_t channels : {1u, 2u}) {
       const double step = 735 * factor;
-      std::vector<uint32_t> plain(frames, 735 * channels / 2), corrected = correctedAdpcmSizes(frames, step, channels);
+      std::vector<uint32_t> plain(frames, 735 * channels / 2), corrected = correctedAdpcmSizes(frames, factor, channels);
       uint32_t out = channels == 1 ? 8 : 4;
       auto clockAfter = [&](std::vector<uint32_t>& sizes) {
         playbackState.soundActive.store(1);
