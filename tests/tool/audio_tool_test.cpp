@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "movie/movie_writer.h"
 #include "platform/memory/sound_memory.h"
@@ -28,7 +29,8 @@ struct ToolRun {
 
 ToolRun runTool(const std::string& arguments) {
   const char* tool = std::getenv("KORVEL_TOOL");
-  const std::string err = outputPath("audio-tool.err");
+  // Each test runs in its own process (ctest -j): the file name carries the process id.
+  const std::string err = outputPath("audio-tool-" + std::to_string(::getpid()) + ".err");
   const std::string command = std::string(tool ? tool : "korvel-tool") + " audio " + arguments + " 2>" + err + " >/dev/null";
   const int status = std::system(command.c_str());
   ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "movie/movie_writer.h"
 #include "support/frame_encoder.h"
@@ -28,7 +29,8 @@ struct ToolRun {
 
 ToolRun runTool(const std::string& arguments) {
   const char* tool = std::getenv("KORVEL_TOOL");
-  const std::string err = outputPath("frames-tool.err");
+  // Each test runs in its own process (ctest -j): the file name carries the process id.
+  const std::string err = outputPath("frames-tool-" + std::to_string(::getpid()) + ".err");
   const std::string command = std::string(tool ? tool : "korvel-tool") + " frames " + arguments + " 2>" + err;
   const int status = std::system(command.c_str());
   ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};
