@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "movie/movie_writer.h"
+#include "support/tool_run.h"
 #include "platform/memory/sound_memory.h"
 #include "sound/audio_queue.h"
 
@@ -22,22 +23,9 @@ std::string outputPath(const std::string& name) {
   return std::string(KORVEL_TEST_OUTPUT_DIR) + "/" + name;
 }
 
-struct ToolRun {
-  int exitCode;
-  std::string lastErrorLine;
-};
+using test::ToolRun;
 
-ToolRun runTool(const std::string& arguments) {
-  const char* tool = std::getenv("KORVEL_TOOL");
-  // Each test runs in its own process (ctest -j): the file name carries the process id.
-  const std::string err = outputPath("audio-tool-" + std::to_string(::getpid()) + ".err");
-  const std::string command = std::string(tool ? tool : "korvel-tool") + " audio " + arguments + " 2>" + err + " >/dev/null";
-  const int status = std::system(command.c_str());
-  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};
-  std::ifstream in(err);
-  for (std::string line; std::getline(in, line);) run.lastErrorLine = line;
-  return run;
-}
+ToolRun runTool(const std::string& arguments) { return test::runToolWords("audio " + arguments); }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,7 +67,7 @@ TEST_P(AudioTool, WritesWhatThePlayerQueues) {
   const std::string name = "audio_" + std::to_string(f.sampleCode) + "_" + std::to_string(f.channels);
   const std::string movie = outputPath(name + ".qem"), wav = outputPath(name + ".wav");
   ASSERT_TRUE(writeMovie(movie, spec, frames));
-  ASSERT_EQ(runTool(movie + " " + wav).exitCode, 0);
+  ASSERT_EQ(runTool(movie + " " + wav).status, 0);
 
   // The player's path: every frame queued into a stream buffer that holds them all.
   resetMemorySound();
@@ -121,17 +109,17 @@ TEST(AudioToolUsage, FailuresAndHelp) {
   const std::string silent = outputPath("audio_code1.qem");
   ASSERT_TRUE(writeMovie(silent, spec, {MovieFrameData{std::vector<uint8_t>(64), std::vector<uint8_t>(16), -1}}));
   ToolRun run = runTool(silent + " " + outputPath("code1.wav"));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.lastErrorLine.find("sample code 1"), std::string::npos) << run.lastErrorLine;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.lastErrorLine().find("sample code 1"), std::string::npos) << run.lastErrorLine();
 
   run = runTool(outputPath("no-such-movie.qem") + " " + outputPath("x.wav"));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.lastErrorLine, "file open error");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.lastErrorLine(), "file open error");
 
-  EXPECT_EQ(runTool("--help").exitCode, 0);
-  EXPECT_EQ(runTool("").exitCode, 2);
-  EXPECT_EQ(runTool("a b c").exitCode, 2);
-  EXPECT_EQ(runTool("--bogus a b").exitCode, 2);
+  EXPECT_EQ(runTool("--help").status, 0);
+  EXPECT_EQ(runTool("").status, 2);
+  EXPECT_EQ(runTool("a b c").status, 2);
+  EXPECT_EQ(runTool("--bogus a b").status, 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "movie/movie_writer.h"
+#include "support/tool_run.h"
 #include "support/frame_encoder.h"
 
 namespace korvel {
@@ -22,22 +23,9 @@ std::string outputPath(const std::string& name) {
   return std::string(KORVEL_TEST_OUTPUT_DIR) + "/" + name;
 }
 
-struct ToolRun {
-  int exitCode;
-  std::string lastErrorLine;
-};
+using test::ToolRun;
 
-ToolRun runTool(const std::string& arguments) {
-  const char* tool = std::getenv("KORVEL_TOOL");
-  // Each test runs in its own process (ctest -j): the file name carries the process id.
-  const std::string err = outputPath("frames-tool-" + std::to_string(::getpid()) + ".err");
-  const std::string command = std::string(tool ? tool : "korvel-tool") + " frames " + arguments + " 2>" + err;
-  const int status = std::system(command.c_str());
-  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};
-  std::ifstream in(err);
-  for (std::string line; std::getline(in, line);) run.lastErrorLine = line;
-  return run;
-}
+ToolRun runTool(const std::string& arguments) { return test::runToolWords("frames " + arguments); }
 
 std::vector<uint16_t> readPixels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,11 +79,11 @@ TEST(FramesTool, WritesTheDecodedPictures) {
     const std::string movie = writeTestMovie(c.coding, c.name);
     const std::string out = movie + ".pixels";
     const ToolRun run = runTool(movie + " " + out + " " + c.flags);
-    EXPECT_EQ(run.exitCode, 0) << run.lastErrorLine;
+    EXPECT_EQ(run.status, 0) << run.lastErrorLine();
     EXPECT_EQ(readPixels(out), expectedPictures(c.coding, kFrames, c.rgb555)) << c.name;
   }
   const std::string movie = writeTestMovie(test::TestCoding::Run, "frames-preview.qem");
-  EXPECT_EQ(runTool(movie + " " + movie + ".preview --preview").exitCode, 0);
+  EXPECT_EQ(runTool(movie + " " + movie + ".preview --preview").status, 0);
   const test::EncodedMovie encoded = test::encodeTestMovie(test::TestCoding::Run, kWidth, kHeight, kFrames);
   EXPECT_EQ(readPixels(movie + ".preview"), test::displayPicture(encoded.preview, 0));
 }
@@ -104,8 +92,8 @@ TEST(FramesTool, ReportsFilesItCannotUse) {
   const std::string junk = outputPath("frames-junk.qem");
   std::ofstream(junk) << "XYZ not a movie";
   ToolRun run = runTool(junk + " " + junk + ".out");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.lastErrorLine, "unknown header error");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.lastErrorLine(), "unknown header error");
 
   // The last frame's chunk is cut short: the frames before it are written.
   std::vector<uint8_t> bytes;
@@ -113,11 +101,11 @@ TEST(FramesTool, ReportsFilesItCannotUse) {
   const std::string cut = outputPath("frames-cut.qem");
   std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 4 - 3);
   run = runTool(cut + " " + cut + ".out");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.lastErrorLine, "frame read error");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.lastErrorLine(), "frame read error");
   EXPECT_EQ(readPixels(cut + ".out"), expectedPictures(test::TestCoding::Run, kFrames - 1, 0));
 
-  EXPECT_EQ(runTool(whole).exitCode, 2);  // no OUT
+  EXPECT_EQ(runTool(whole).status, 2);  // no OUT
 }
 
 }  // namespace

@@ -9,50 +9,14 @@
 
 #include "movie/movie_writer.h"
 #include "support/test_files.h"
+#include "support/tool_run.h"
 
 namespace korvel {
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ToolRun runTool(const std::vector<std::string>& args) {
-  const char* tool = std::getenv("KORVEL_TOOL");
-  EXPECT_NE(tool, nullptr) << "KORVEL_TOOL is not set";
-  ToolRun run;
-  if (tool == nullptr) return run;
-  const std::string out = test::testFilePath("tool.out"), err = test::testFilePath("tool.err");
-  std::string command = quoted(tool);
-  for (const std::string& a : args) command += " " + quoted(a);
-  command += " >" + quoted(out) + " 2>" + quoted(err);
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = readAll(out);
-  run.err = readAll(err);
-  return run;
-}
-
-std::string lastLine(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && t.back() == '\n') t.pop_back();
-  const std::size_t cut = t.rfind('\n');
-  return cut == std::string::npos ? t : t.substr(cut + 1);
-}
+using test::lastLine;
+using test::runTool;
+using test::ToolRun;
 
 std::vector<MovieFrameData> frames(std::size_t count, std::size_t videoBytes, std::size_t audioBytes) {
   std::vector<MovieFrameData> out(count);
