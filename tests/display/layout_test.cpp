@@ -24,6 +24,8 @@ const LayoutCase kCases[] = {
     {"huge zoom is clamped, no overflow", 128, 120, 1, 2000000000, 1, 0, 0, 320, 240, {320, 240, 0, 0, 0}},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, MatchesExpectedGrid) {

@@ -1,0 +1,109 @@
+// Decoding speed of each coding on 128 x 120 pictures of a moving test pattern, in
+// nanoseconds per pixel, beside a plain copy of the same picture bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "codec/frame_codecs.h"
+#include "support/frame_encoder.h"
+
+namespace korvel {
+namespace {
+
+constexpr uint32_t kWidth = 128, kHeight = 120, kPixels = kWidth * kHeight;
+
+struct BenchFrame {
+  std::vector<uint8_t> chunk;
+  std::vector<uint16_t> previous;
+  std::vector<uint16_t> current = std::vector<uint16_t>(kPixels + 16, 0);
+};
+
+// Frame 8 of the pattern, coded against frame 7 as the decoder would hold it.
+BenchFrame makeFrame(test::TestCoding coding) {
+  std::vector<uint16_t> before = test::testPattern(kWidth, kHeight, 7);
+  const std::vector<uint16_t> now = test::testPattern(kWidth, kHeight, 8);
+  BenchFrame f;
+  switch (coding) {
+    case test::TestCoding::Raw:
+      f.chunk = test::encodeRaw(now);
+      break;
+    case test::TestCoding::Nibble:
+      f.chunk = test::encodeNibble(now, before, kWidth, kHeight);
+      break;
+    case test::TestCoding::Run:
+      f.chunk = test::encodeRun(now, before, kWidth, kHeight);
+      break;
+    case test::TestCoding::Lub:
+      before = test::lubPicture(before);
+      f.chunk = test::encodeLub(now, before, kWidth, kHeight);
+      break;
+  }
+  f.previous = test::displayPicture(before, 0);
+  f.previous.resize(kPixels + 16, 0);
+  return f;
+}
+
+const PixelLut& lut() {
+  static PixelLut table;
+  static bool built = (buildPixelLut(table, 0), true);
+  (void)built;
+  return table;
+}
+
+void perPixel(benchmark::State& state) {
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(kPixels) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+  state.counters["chunk_bytes"] = 0;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint16_t> source(kPixels, 0x1234), target(kPixels);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), kPixels * 2);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  perPixel(state);
+}
+
+void BM_ConvertRaw(benchmark::State& state) {
+  BenchFrame f = makeFrame(test::TestCoding::Raw);
+  for (auto _ : state) {
+    convertRawFrame(f.chunk.data(), f.chunk.size(), f.current.data(), kWidth, kHeight, kWidth, lut());
+    benchmark::DoNotOptimize(f.current.data());
+    benchmark::ClobberMemory();
+  }
+  perPixel(state);
+  state.counters["chunk_bytes"] = static_cast<double>(f.chunk.size());
+}
+
+template <std::size_t (*Decode)(const uint8_t*, std::size_t, const CodecPictures&, const RefOffsetTable&,
+                                const PixelLut&)>
+void decodeBench(benchmark::State& state, test::TestCoding coding, ContainerKind container) {
+  BenchFrame f = makeFrame(coding);
+  RefOffsetTable refs;
+  buildRefOffsets(refs, container, kWidth);
+  const CodecPictures pictures{f.current.data(), f.previous.data(), kWidth, kHeight};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Decode(f.chunk.data(), f.chunk.size(), pictures, refs, lut()));
+    benchmark::ClobberMemory();
+  }
+  perPixel(state);
+  state.counters["chunk_bytes"] = static_cast<double>(f.chunk.size());
+}
+
+void BM_Nibble(benchmark::State& state) { decodeBench<decodeNibbleFrame>(state, test::TestCoding::Nibble, QEM); }
+void BM_Run(benchmark::State& state) { decodeBench<decodeRunFrame>(state, test::TestCoding::Run, QEM); }
+void BM_Lub(benchmark::State& state) { decodeBench<decodeLubFrame>(state, test::TestCoding::Lub, LUB); }
+
+BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_ConvertRaw);
+BENCHMARK(BM_Nibble);
+BENCHMARK(BM_Run);
+BENCHMARK(BM_Lub);
+
+}  // namespace
+}  // namespace korvel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "codec/pixel_lut.h"
+
+namespace korvel {
+namespace {
+
+struct LutCase {
+  uint32_t index;
+  uint16_t rgb565, rgb555;
+};
+
+const LutCase kCases[] = {
+    {0x0000, 0x0000, 0x0000},
+    {0xFFFF, 0xFFFF, 0x7FFF},
+    {0x0100, 0x0020, 0x0000},  // only the sixth green bit
+    {0x0001, 0x2000, 0x1000},  // lowest red bit
+    {0x0080, 0x0400, 0x0200},  // stored bit 15: top green bit
+    {0xC007, 0xF800, 0x7C00},  // stored bits 10-6: red
+    {0x3E00, 0x001F, 0x001F},  // stored bits 5-1: blue
+    {0x00F8, 0x07C0, 0x03E0},  // stored bits 15-11: upper green
+};
+
+TEST(PixelLut, ExamplesInBothLayouts) {
+  static PixelLut lut565, lut555;
+  buildPixelLut(lut565, 0);
+  buildPixelLut(lut555, 1);
+  for (const LutCase& c : kCases) {
+    EXPECT_EQ(lut565.entries[c.index], c.rgb565) << std::hex << c.index;
+    EXPECT_EQ(lut555.entries[c.index], c.rgb555) << std::hex << c.index;
+  }
+}
+
+TEST(PixelLut, FiveSixFiveIsOneToOneAndFiveFiveFiveDropsOnlyTheSixthGreenBit) {
+  static PixelLut lut565, lut555;
+  buildPixelLut(lut565, 0);
+  buildPixelLut(lut555, 1);
+  std::set<uint16_t> seen;
+  for (uint32_t i = 0; i < 65536; ++i) {
+    seen.insert(lut565.entries[i]);
+    EXPECT_EQ(lut555.entries[i] & 0x8000, 0) << i;
+    // The same pixel with the sixth green bit flipped looks the same in 5-5-5.
+    EXPECT_EQ(lut555.entries[i], lut555.entries[i ^ 0x100]) << i;
+  }
+  EXPECT_EQ(seen.size(), 65536u);
+}
+
+}  // namespace
+}  // namespace korvel
