@@ -40,7 +40,7 @@ std::vector<uint8_t> encodeLubFrame(const uint16_t* picture, const uint16_t* pre
     for (uint16_t& p : before) p = static_cast<uint16_t>(p & ~1u);
   }
   const std::vector<uint16_t> match = matchingCodes(target.data(), previous != nullptr ? before.data() : nullptr,
-                                                    width, height, kLubCopyCodes, kLubCopies);
+                                                    width, height, kLubRefBase, kLubCopies);
 
   // cost[s][p]: fewest bytes (counted in half bytes) to stand in state s before pixel p.
   constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max() / 2;

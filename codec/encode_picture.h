@@ -1,4 +1,4 @@
-// Turning input pictures into stored pixels, and the copy codes the encoders may use.
+// Turning input pictures into stored pixels, and finding the copy codes that fit.
 //
 // Input pictures are 16-bit 5-6-5 values (red high, as rawvideo rgb565le holds them).
 // A stored pixel keeps all 16 bits of such a value (green's sixth bit in bit 0), so
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "codec/ref_offsets.h"
 
 namespace korvel {
 
@@ -19,24 +21,12 @@ std::vector<uint16_t> storedPicture(const uint16_t* rgb565, uint32_t pixelCount)
 // The same picture as a LUB movie can hold it: green's lowest bit (P bit 0) cleared.
 std::vector<uint16_t> lubPicture(const std::vector<uint16_t>& stored);
 
-// One copy code: dx pixels right, dy rows down, in the picture being built (current 1)
-// or the picture before it (current 0).
-struct CopyCode {
-  int32_t dx;
-  int32_t dy;
-  int32_t current;
-};
-
-// The copy codes of the nibble and run codecs (QEM) and of the LUB codec, by code.
-// Entries that are not copies (QEM 0, LUB 13 and 14) are listed but never chosen.
-extern const CopyCode kQemCopyCodes[16];
-extern const CopyCode kLubCopyCodes[16];
-
-// For every pixel position, a bit per code that copies exactly the target pixel there,
-// limited to the codes in `allowed` (bit k: code k) and to pixels inside the pictures:
-// a current-picture code must name an earlier pixel, a previous-picture code one of the
-// picture's pixels. previous == nullptr: no previous picture (the first frame).
+// For every pixel position, a bit per code of `codes` (kQemRefBase or kLubRefBase) that
+// copies exactly the target pixel there, limited to the codes in `allowed` (bit k: code
+// k) and to pixels inside the pictures: a current-picture code must name an earlier
+// pixel, a previous-picture code one of the picture's pixels. previous == nullptr: no
+// previous picture (the first frame).
 std::vector<uint16_t> matchingCodes(const uint16_t* target, const uint16_t* previous, uint32_t width,
-                                    uint32_t height, const CopyCode* codes, uint16_t allowed);
+                                    uint32_t height, const RefBaseEntry* codes, uint16_t allowed);
 
 }  // namespace korvel

@@ -32,7 +32,7 @@ std::vector<uint8_t> encodeNibbleFrame(const uint16_t* picture, const uint16_t* 
                                        uint32_t height) {
   const uint32_t n = width * height;
   const uint32_t codeBytes = n / 2;
-  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemCopyCodes, kQemCopies);
+  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies);
   std::vector<uint8_t> out(4 + codeBytes, 0);
   std::vector<uint8_t> literals;
   for (uint32_t p = 0; p < codeBytes * 2; ++p) {
@@ -51,7 +51,7 @@ std::vector<uint8_t> encodeNibbleFrame(const uint16_t* picture, const uint16_t* 
 std::vector<uint8_t> encodeRunFrame(const uint16_t* picture, const uint16_t* previous, uint32_t width,
                                     uint32_t height) {
   const uint32_t n = width * height;
-  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemCopyCodes, kQemCopies);
+  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies);
 
   // The longest copy run (at most 16) from each position and a code that makes it:
   // a code that copies a run of L pixels also copies every shorter run.
