@@ -4,16 +4,6 @@
 
 namespace korvel {
 
-const CopyCode kQemCopyCodes[16] = {
-    {0, 0, 0},  {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 0, 0}, {0, 0, 0},  {1, 0, 0},  {-1, 1, 0},
-    {0, 1, 0},  {1, 1, 0},   {0, -2, 1}, {-1, -1, 1}, {0, -1, 1}, {1, -1, 1}, {-2, 0, 1}, {-1, 0, 1},
-};
-
-const CopyCode kLubCopyCodes[16] = {
-    {0, -2, 1}, {-1, -1, 1}, {0, -1, 1}, {1, -1, 1}, {-2, 0, 1}, {-1, 0, 1}, {0, 0, 0}, {1, 0, 0},
-    {2, 0, 0},  {-1, 1, 0},  {0, 1, 0},  {1, 1, 0},  {0, 2, 0},  {0, 0, 0},  {0, 0, 0}, {0, 0, 0},
-};
-
 uint16_t storedFromRgb565(uint16_t v) {
   const uint32_t red = v >> 11;
   const uint32_t green = (v >> 5) & 63;
@@ -34,12 +24,12 @@ std::vector<uint16_t> lubPicture(const std::vector<uint16_t>& stored) {
 }
 
 std::vector<uint16_t> matchingCodes(const uint16_t* target, const uint16_t* previous, uint32_t width,
-                                    uint32_t height, const CopyCode* codes, uint16_t allowed) {
+                                    uint32_t height, const RefBaseEntry* codes, uint16_t allowed) {
   const int64_t n = static_cast<int64_t>(width) * height;
   std::vector<uint16_t> match(static_cast<size_t>(n), 0);
   for (int k = 0; k < 16; ++k) {
     if ((allowed & (1u << k)) == 0) continue;
-    const CopyCode& c = codes[k];
+    const RefBaseEntry& c = codes[k];
     if (c.current == 0 && previous == nullptr) continue;
     // Positions are linear, as the decoders address them: a step past a row's end
     // continues in the neighbouring row.
