@@ -22,6 +22,11 @@ int readLubHeader(Movie& movie);
 uint8_t readByte(FileHandle& file);
 uint16_t readU16(FileHandle& file);
 uint32_t readU32(FileHandle& file);
+// The same reads that also set failed (it stays set) when the read fails, so that a
+// header reader can tell a real all-ones value from a short file.
+uint8_t readByte(FileHandle& file, bool& failed);
+uint16_t readU16(FileHandle& file, bool& failed);
+uint32_t readU32(FileHandle& file, bool& failed);
 // The current file offset.
 uint32_t filePosition(FileHandle& file);
 

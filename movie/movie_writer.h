@@ -29,7 +29,9 @@ struct MovieSpec {
   // GOR and LUB: the sound type number; LUB: packed (4-bit) audio flag (bit 30).
   uint32_t soundType = 0;
   bool packedAudio = false;
-  // Bytes of audio after every frame's video chunk (all containers).
+  // Bytes of audio after every frame's video chunk (all containers). In a GOR file this is
+  // also the audio size field of the header, so the preview's audio has this length too
+  // (previewAudio padded or cut); a LUB file's embedded header gives previewAudio.size().
   uint32_t audioChunkBytes = 0;
   // GOR header text line after "BoK" (the line feed is added).
   std::string textLine = "KORVEL test movie";
@@ -41,13 +43,14 @@ struct MovieSpec {
 };
 
 struct MovieFrameData {
-  std::vector<uint8_t> video;  // the chunk as stored
+  std::vector<uint8_t> video;  // the chunk as stored (LUB: at most 65,535 bytes are kept)
   std::vector<uint8_t> audio;  // padded with zeros (or cut) to audioChunkBytes in the file
   // QEM: the audio size table entry; -1 means audio.size() (at most audioChunkBytes).
   int64_t audioSize = -1;
 };
 
-// The whole file as bytes.
+// The whole file as bytes. QEM: the tables follow the preview and the frames follow the
+// tables. LUB: at most 65,535 frames are kept.
 std::vector<uint8_t> buildMovie(const MovieSpec& spec, const std::vector<MovieFrameData>& frames);
 // Writes buildMovie's bytes to path; false on a write error.
 bool writeMovie(const std::string& path, const MovieSpec& spec,

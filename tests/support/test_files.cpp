@@ -1,0 +1,26 @@
+#include "support/test_files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace korvel::test {
+
+std::string testFilePath(const std::string& name) {
+  const std::filesystem::path dir = KORVEL_TEST_OUTPUT_DIR;
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  return (dir / (std::to_string(::getpid()) + "-" + name)).string();
+}
+
+std::string writeTestFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::string path = testFilePath(name);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return "";
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0 || !written) return "";
+  return path;
+}
+
+}  // namespace korvel::test

@@ -1,0 +1,16 @@
+// Files that tests write under the build's test-output directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+// A path under the test-output directory, made unique to this process so that test
+// programs running in parallel never share a file. The directory is created.
+std::string testFilePath(const std::string& name);
+// Writes bytes to testFilePath(name) and returns the path (empty on a write error).
+std::string writeTestFile(const std::string& name, const std::vector<uint8_t>& bytes);
+
+}  // namespace korvel::test
