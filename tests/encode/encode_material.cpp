@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
+#include "support/test_files.h"
 
 namespace korvel::test {
 
@@ -45,15 +45,9 @@ bool runFfmpeg(const std::string& arguments) {
   return std::system(command.c_str()) == 0;
 }
 
-std::string outputPath(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(KORVEL_TEST_OUTPUT_DIR) / "encode";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
 
 std::vector<uint16_t> testsrcPictures(uint32_t width, uint32_t height, uint32_t frameCount) {
-  // ctest runs the tests of a program in parallel processes: one file per process.
-  const std::string path = outputPath("testsrc_" + std::to_string(getpid()) + ".rgb565");
+  const std::string path = testFilePath("testsrc.rgb565");
   const std::string args = "-f lavfi -i testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) +
                            ":rate=60 -frames:v " + std::to_string(frameCount) +
                            " -pix_fmt rgb565le -f rawvideo " + path;

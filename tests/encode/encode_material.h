@@ -19,7 +19,5 @@ bool haveFfmpeg();
 bool runFfmpeg(const std::string& arguments);
 // ffmpeg's testsrc pattern as 5-6-5 pictures (empty when ffmpeg fails).
 std::vector<uint16_t> testsrcPictures(uint32_t width, uint32_t height, uint32_t frameCount);
-// A fresh path in the test output directory.
-std::string outputPath(const std::string& name);
 
 }  // namespace korvel::test
