@@ -1,0 +1,22 @@
+// The SDL side of the main window, for the other SDL parts of the platform layer
+// (display surfaces, and the event queue, which matches events by window id).
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/window.h"
+
+namespace korvel {
+
+struct Window {
+  SDL_Window* sdl = nullptr;  // nullptr when headless
+  bool videoInitialised = false;
+};
+
+inline SDL_Window* sdlWindowOf(const Window* window) { return window != nullptr ? window->sdl : nullptr; }
+
+inline uint32_t sdlWindowId(const Window* window) {
+  return window != nullptr && window->sdl != nullptr ? SDL_GetWindowID(window->sdl) : 0;
+}
+
+}  // namespace korvel
