@@ -1,0 +1,64 @@
+#include "app/file_loop.h"
+
+#include <cstring>
+#include <vector>
+
+namespace korvel {
+
+namespace {
+
+// dir + "/" + name into out (kPathBytes); the separator is left out when dir already
+// ends in one. false when the joined path would not fit.
+bool joinPath(const char* dir, const char* name, char* out) {
+  const size_t dirLength = std::strlen(dir);
+  const bool slash = dirLength == 0 || dir[dirLength - 1] != '/';
+  const size_t total = dirLength + (slash ? 1 : 0) + std::strlen(name);
+  if (total >= static_cast<size_t>(kPathBytes)) return false;
+  std::memcpy(out, dir, dirLength);
+  size_t at = dirLength;
+  if (slash) out[at++] = '/';
+  std::memcpy(out + at, name, std::strlen(name) + 1);
+  return true;
+}
+
+}  // namespace
+
+void playChosenFiles(const char* buffer, int fileOffset, char* currentPath, const FileLoopHooks& hooks) {
+  const size_t firstLength = strnlen(buffer, kPathBytes);
+  if (fileOffset < 0 || firstLength >= static_cast<size_t>(fileOffset)) {
+    // One full path.
+    if (currentPath != buffer) std::memmove(currentPath, buffer, firstLength + 1);
+    hooks.play(currentPath);
+    return;
+  }
+  // A multiple selection: copy the whole buffer aside, since currentPath is rewritten
+  // for every file.
+  std::vector<char> copy(buffer, buffer + kPathBytes);
+  copy[kPathBytes - 1] = '\0';
+  const char* dir = copy.data();
+  size_t at = static_cast<size_t>(fileOffset);
+  while (at < static_cast<size_t>(kPathBytes) && copy[at] != '\0') {
+    const char* name = &copy[at];
+    at += strnlen(name, kPathBytes - at) + 1;
+    if (!joinPath(dir, name, currentPath)) break;
+    if (hooks.play(currentPath) == 0) break;
+    if (hooks.quitList() || hooks.quitProgram()) break;
+  }
+}
+
+void runFileLoop(char* currentPath, const char* filePath, const FileLoopHooks& hooks) {
+  if (currentPath[0] != '\0') {
+    hooks.play(currentPath);
+    return;
+  }
+  std::strncpy(currentPath, filePath, kPathBytes - 1);
+  currentPath[kPathBytes - 1] = '\0';
+  for (;;) {
+    int fileOffset = 0;
+    if (hooks.dialog(currentPath, fileOffset) != 1) return;
+    playChosenFiles(currentPath, fileOffset, currentPath, hooks);
+    if (hooks.quitProgram()) return;
+  }
+}
+
+}  // namespace korvel

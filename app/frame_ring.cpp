@@ -1,0 +1,200 @@
+// Owns FrameRing's buffers and the reader thread.
+//
+// Writers: the reader thread writes readIndex, ringReady, the slots, slotLengths and
+// audioScratch; the main thread writes showIndex and resets the rest in
+// restartPlayback while the reader is held out of its step by readerLock.
+#include "app/frame_ring.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "app/last_error.h"
+#include "movie/movie_open.h"
+#include "platform/alloc.h"
+#include "platform/clock.h"
+#include "settings/player_settings.h"
+#include "sound/audio_queue.h"
+#include "sound/sound_stream.h"
+
+namespace korvel {
+
+namespace {
+
+// Held by the reader for each whole step and by restartPlayback while it resets, so a
+// restart never interleaves with a half-done read.
+std::mutex readerLock;
+std::thread reader;
+// Frames whose chunks could be read; lowered to the failing frame when a read fails.
+std::atomic<uint32_t> readableFrames{0};
+
+}  // namespace
+
+int32_t ringSlotCount(const MovieInfo& info, int32_t ntsc) {
+  const int64_t seconds = ntsc == 1 ? 4 : 2;
+  const int64_t minimum = ntsc == 1 ? 5 : 3;
+  int64_t slots = info.framePeriod == 0 ? minimum : (seconds * info.timeBase) / info.framePeriod;
+  slots = std::min<int64_t>(slots, static_cast<int64_t>(info.frameCount) + 1);
+  slots = std::min<int64_t>(slots, kMaxSlots);
+  return static_cast<int32_t>(std::max(slots, minimum));
+}
+
+uint32_t playableFrames() { return readableFrames.load(std::memory_order_acquire); }
+
+int allocateRing() {
+  FrameRing& ring = frameRing;
+  const MovieInfo& info = theMovie.info;
+  const uint64_t pixels = static_cast<uint64_t>(info.width) * info.height;
+  ring.slotBytes = static_cast<uint32_t>(3 * pixels + 32);
+  ring.slots = allocZeroedArray<uint8_t*>(static_cast<size_t>(ring.slotCount));
+  if (ring.slots == nullptr) return 0;
+  for (int32_t i = 0; i < ring.slotCount; ++i) {
+    ring.slots[i] = allocZeroedArray<uint8_t>(ring.slotBytes);
+    if (ring.slots[i] == nullptr) return 0;
+  }
+  ring.slotLengths = allocZeroedArray<uint32_t>(static_cast<size_t>(ring.slotCount));
+  if (ring.slotLengths == nullptr) return 0;
+  if (info.audioChunkBytes != 0) {
+    ring.audioScratch = allocZeroedArray<uint8_t>(info.audioChunkBytes);
+    if (ring.audioScratch == nullptr) return 0;
+  }
+  const size_t frameBytes = static_cast<size_t>(2 * pixels + 32);
+  ring.currentFrame = static_cast<uint16_t*>(allocZeroed(frameBytes));
+  if (ring.currentFrame == nullptr) return 0;
+  ring.previousFrame = static_cast<uint16_t*>(allocZeroed(frameBytes));
+  if (ring.previousFrame == nullptr) return 0;
+  readableFrames.store(info.frameCount, std::memory_order_release);
+  return 1;
+}
+
+void releaseMovieBuffers() {
+  FrameRing& ring = frameRing;
+  releaseMovie(theMovie);
+  freeAndNull(ring.audioScratch);
+  freeAndNull(ring.currentFrame);
+  freeAndNull(ring.previousFrame);
+  freeAndNull(ring.slotLengths);
+  if (ring.slots != nullptr) {
+    for (int32_t i = 0; i < ring.slotCount; ++i) freeAndNull(ring.slots[i]);
+  }
+  freeAndNull(ring.slots);
+}
+
+namespace {
+
+// Reads bytes into the slot; a chunk longer than the slot keeps what fits and the rest
+// is skipped, so the next chunk is still found. false when the file ends early.
+bool readChunk(uint8_t* slot, uint32_t slotBytes, uint32_t size, uint32_t& kept) {
+  kept = std::min(size, slotBytes);
+  if (readFile(theMovie.file, slot, kept) != static_cast<int64_t>(kept)) return false;
+  if (size > kept && seekFileBy(theMovie.file, static_cast<int64_t>(size - kept)) < 0) return false;
+  return true;
+}
+
+// A read failed: the movie ends at this frame. The ring counts as filled so that no
+// wait for it lasts.
+void endReadableFramesAt(uint32_t frame) {
+  readableFrames.store(frame, std::memory_order_release);
+  frameRing.ringReady.store(1, std::memory_order_release);
+}
+
+}  // namespace
+
+int readStep(int preview) {
+  FrameRing& ring = frameRing;
+  const MovieInfo& info = theMovie.info;
+  const uint32_t index = ring.readIndex.load(std::memory_order_relaxed);
+  const uint32_t limit = preview ? info.frameCount : playableFrames();
+  if (!preview && index >= limit) {
+    // Everything that can be read is read: the ring is as full as it gets.
+    ring.ringReady.store(1, std::memory_order_release);
+    return 1;
+  }
+  const uint32_t shown = ring.showIndex.load(std::memory_order_acquire);
+  if (!preview && index >= shown + static_cast<uint32_t>(ring.lookahead)) return 1;
+
+  const uint32_t slot = preview ? 0 : index % static_cast<uint32_t>(ring.slotCount);
+  const uint64_t rawBytes = static_cast<uint64_t>(info.width) * info.height * 2;
+  const uint32_t size = preview ? static_cast<uint32_t>(rawBytes) : theMovie.tables.videoSizes[index];
+  uint32_t kept = 0;
+  if (!readChunk(ring.slots[slot], ring.slotBytes, size, kept)) {
+    setLastError("frame read error");
+    if (!preview) endReadableFramesAt(index);
+    return 0;
+  }
+  ring.slotLengths[slot] = kept;
+  if (preview) return 1;
+
+  int result = 1;
+  if (playbackState.soundActive.load(std::memory_order_acquire) == 1) {
+    const int64_t got = readFile(theMovie.file, ring.audioScratch, info.audioChunkBytes);
+    if (got != static_cast<int64_t>(info.audioChunkBytes)) {
+      setLastError("PCM read error");
+      endReadableFramesAt(index);
+      return 0;
+    }
+    // A failed write loses this frame's sound only; its picture is read and shown.
+    result = queueFrameAudio(ring.audioScratch);
+  } else if (seekFileBy(theMovie.file, info.audioChunkBytes) < 0) {
+    setLastError("PCM read error");
+    endReadableFramesAt(index);
+    return 0;
+  }
+
+  const uint32_t next = index + 1;
+  ring.readIndex.store(next, std::memory_order_release);
+  if (next == shown + static_cast<uint32_t>(ring.lookahead) || next >= playableFrames())
+    ring.ringReady.store(1, std::memory_order_release);
+  return result;
+}
+
+int restartPlayback() {
+  std::lock_guard<std::mutex> guard(readerLock);
+  FrameRing& ring = frameRing;
+  PlaybackState& state = playbackState;
+  seekFileTo(theMovie.file, theMovie.info.dataOffset);
+  ring.readIndex.store(0, std::memory_order_release);
+  ring.showIndex.store(0, std::memory_order_release);
+  state.droppedCount = 0;
+  ring.ringReady.store(0, std::memory_order_release);
+  state.dropFrame = 0;
+  state.stopRequested.store(0, std::memory_order_release);
+  state.quitList = 0;
+  state.readerRun.store(1, std::memory_order_release);
+  return resetSoundPosition();
+}
+
+namespace {
+
+void readerThread() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(readerLock);
+      if (playbackState.readerRun.load(std::memory_order_acquire) == 0) return;
+      readStep(0);
+    }
+    if (playbackState.readerRun.load(std::memory_order_acquire) == 1) sleepMs(1);
+  }
+}
+
+}  // namespace
+
+int startReader() {
+  playbackState.readerRun.store(1, std::memory_order_release);
+  try {
+    reader = std::thread(readerThread);
+  } catch (...) {
+    playbackState.readerRun.store(0, std::memory_order_release);
+    setLastError("error:CreateThread");
+    return 0;
+  }
+  return 1;
+}
+
+void stopReader() {
+  playbackState.readerRun.store(0, std::memory_order_release);
+  if (reader.joinable()) reader.join();
+}
+
+}  // namespace korvel

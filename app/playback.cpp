@@ -1,0 +1,226 @@
+// The playback loop. Main thread only; the reader thread runs from startReader until
+// the loop has ended and is awaited before any teardown.
+#include "app/playback.h"
+
+#include <thread>
+
+#include "app/frame_ring.h"
+#include "app/frame_step.h"
+#include "app/last_error.h"
+#include "app/main_window.h"
+#include "app/playback_state.h"
+#include "app/ring_wait.h"
+#include "codec/decode_frame.h"
+#include "codec/pixel_lut.h"
+#include "display/display_device.h"
+#include "display/display_layout.h"
+#include "movie/frame_tables.h"
+#include "movie/movie_open.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/window.h"
+#include "settings/player_settings.h"
+#include "sound/sound_stream.h"
+
+namespace korvel {
+
+namespace {
+
+bool cursorHidden = false;
+bool windowShown = false;
+
+// Sound conversion for the movie's sample code; a code that is not played turns the
+// sound off for this playback. The stream is always stereo.
+void chooseSoundConversion() {
+  int32_t perByte = 1;
+  if (theMovie.pcm.sampleCode == 2) {
+    perByte = 1;
+  } else if (theMovie.pcm.sampleCode == 3) {
+    perByte = 4;
+  } else {
+    playbackState.soundActive.store(0, std::memory_order_release);
+  }
+  if (theMovie.pcm.channels == 1) perByte *= 2;
+  soundStream.outBytesPerInByte = perByte;
+}
+
+int setupPlayback(const char* path) {
+  PlaybackState& state = playbackState;
+  FrameRing& ring = frameRing;
+  state.soundActive.store(playerSettings.sound, std::memory_order_release);
+  ring.readIndex.store(0, std::memory_order_release);
+  ring.showIndex.store(0, std::memory_order_release);
+  state.dropFrame = 0;
+  state.droppedCount = 0;
+
+  if (!openMovie(path)) return 0;
+  ring.slotCount = ringSlotCount(theMovie.info, playerSettings.ntsc);
+  ring.lookahead = ring.slotCount - 1;
+
+  windowShowFullScreen(mainWindow());
+  windowShown = true;
+  windowShowCursor(mainWindow(), false);
+  cursorHidden = true;
+
+  computeLayout();
+  if (!allocateRing()) {
+    setLastError("malloc error");
+    return 0;
+  }
+  if (!openDisplay(mainWindow())) return 0;
+  if (!createSurfaces(theMovie.info.width, theMovie.info.height)) return 0;
+  chooseSoundConversion();
+  if (!openSound(playerSettings.runo)) return 0;
+  if (!detectPixelFormat()) return 0;
+  buildPixelLut(pixelLut, displayDevice.rgb555);
+  if (!prepareSurfaces()) return 0;
+  assignSurfaceRoles();
+
+  // The preview picture; failures here only leave an empty picture.
+  seekFileTo(theMovie.file, theMovie.info.previewOffset);
+  readStep(1);
+  decodeFrame(1);
+  frameStep(1);
+
+  if (!readFrameTables()) return 0;
+  if (playerSettings.ntsc == 1) applyNtscCorrection();
+  if (playerSettings.runo == 1) applyRunoCorrection();
+  if (!restartPlayback()) return 0;
+  if (!startReader()) return 0;
+  waitForRingReady();
+
+  if (playerSettings.noPause == 1) {
+    if (playerSettings.benchMode == 1) state.originTick = tickCount();
+    state.originFrame = -1;
+    state.paused = 0;
+  } else {
+    state.paused = 1;
+  }
+  return 1;
+}
+
+enum class LoopEnd { Stopped, Failed, Quit };
+
+// One frame of the loop when the program is active and no message waits.
+// false when the loop must end (benchmark finished, failed restart).
+bool stepLoop(LoopEnd& end) {
+  PlaybackState& state = playbackState;
+  FrameRing& ring = frameRing;
+  const uint32_t frames = playableFrames();
+  uint32_t show = ring.showIndex.load(std::memory_order_relaxed);
+  if (show == frames) {
+    stopSound();
+    if (playerSettings.showPlayRate == 1) {
+      setPlayRateText(static_cast<int>(theMovie.info.frameCount),
+                      static_cast<int>(theMovie.info.frameCount - frames) + state.droppedCount);
+      state.stopRequested.store(1, std::memory_order_release);
+    }
+    switch (playerSettings.afterPlay) {
+      case kAfterPlayKey:
+        ring.showIndex.store(frames + 1, std::memory_order_release);
+        break;
+      case kAfterPlayEnd:
+        state.stopRequested.store(1, std::memory_order_release);
+        return true;
+      case kAfterPlayLoop:
+        state.paused = 0;
+        if (!restartPlayback()) {
+          end = LoopEnd::Failed;
+          return false;
+        }
+        waitForRingReady();
+        state.originTick = tickCount();
+        state.originFrame = static_cast<int32_t>(ring.showIndex.load(std::memory_order_relaxed));
+        break;
+      default:
+        break;
+    }
+  }
+  if (state.paused == 1) return true;
+  show = ring.showIndex.load(std::memory_order_relaxed);
+  if (show >= playableFrames()) return true;
+  if (show >= ring.readIndex.load(std::memory_order_acquire)) {
+    sleepMs(1);
+    return true;
+  }
+  if (shouldDropFrame()) {
+    state.dropFrame = 1;
+    state.droppedCount += 1;
+  }
+  decodeFrame(0);
+  frameStep(0);
+  state.dropFrame = 0;
+  if (ring.showIndex.load(std::memory_order_relaxed) == 500 && playerSettings.benchMode == 1) {
+    setBenchmarkText(tickCount() - state.originTick);
+    return false;
+  }
+  return true;
+}
+
+LoopEnd runLoop() {
+  PlaybackState& state = playbackState;
+  LoopEnd end = LoopEnd::Stopped;
+  while (state.stopRequested.load(std::memory_order_acquire) == 0) {
+    if (events().peek()) {
+      const Event event = events().take();
+      if (event.kind == EventKind::Quit) {
+        setQuitRequested();
+        return LoopEnd::Quit;
+      }
+      mainWindowProc(event);
+      continue;
+    }
+    if (state.appActive == 0) {
+      events().wait(50);
+      continue;
+    }
+    if (!stepLoop(end)) return end;
+  }
+  return end;
+}
+
+}  // namespace
+
+void setPlayRateText(int frameCount, int droppedCount) {
+  const int shown = frameCount - droppedCount;
+  const double percent = frameCount > 0 ? shown * 100.0 / frameCount : 0.0;
+  setLastErrorf("          再生率\n\n %d / %d ( %3.2lf %% )", shown, frameCount, percent);
+}
+
+void setBenchmarkText(unsigned elapsedMs) {
+  // A run that took under a millisecond reports the rate of one millisecond.
+  const double ms = elapsedMs == 0 ? 1.0 : static_cast<double>(elapsedMs);
+  setLastErrorf("%dフレームのベンチマーク結果\n\n              %3.2lf fps", 500, 500000.0 / ms);
+}
+
+void teardownPlayback() {
+  closeSound();
+  closeDisplay();
+  releaseMovieBuffers();
+  if (cursorHidden) windowShowCursor(mainWindow(), true);
+  cursorHidden = false;
+  if (windowShown) windowHide(mainWindow());
+  windowShown = false;
+}
+
+int playMovie(const char* path) {
+  PlaybackState& state = playbackState;
+  state.stopRequested.store(0, std::memory_order_release);
+  state.quitList = 0;
+  if (!setupPlayback(path)) {
+    stopReader();
+    teardownPlayback();
+    return kPlayFailed;
+  }
+  const LoopEnd end = runLoop();
+  stopReader();
+  teardownPlayback();
+  switch (end) {
+    case LoopEnd::Failed: return kPlayFailed;
+    case LoopEnd::Quit: return kPlayQuit;
+    case LoopEnd::Stopped: break;
+  }
+  return kPlayDone;
+}
+
+}  // namespace korvel

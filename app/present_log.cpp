@@ -1,0 +1,69 @@
+#include "app/present_log.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/playback_state.h"
+#include "platform/clock.h"
+#include "display/display_device.h"
+#include "settings/player_settings.h"
+#include "sound/sound_stream.h"
+
+namespace korvel {
+
+namespace {
+FILE* logFile = nullptr;
+int64_t passStartMicros = 0;
+bool passStarted = false;
+std::vector<uint8_t> pictureBytes;
+}  // namespace
+
+bool openPresentLog(const std::string& path) {
+  closePresentLog();
+  logFile = std::fopen(path.c_str(), "w");
+  return logFile != nullptr;
+}
+
+void closePresentLog() {
+  if (logFile != nullptr) std::fclose(logFile);
+  logFile = nullptr;
+}
+
+bool presentLogEnabled() { return logFile != nullptr; }
+
+void presentLogPassStarted() {
+  passStartMicros = monotonicMicros();
+  passStarted = true;
+}
+
+std::string formatPresentLine(int64_t index, double sincePassMs, double audioMs, int32_t dropped, uint32_t crc) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%lld\t%.3f\t%.3f\t%d\t%08x", static_cast<long long>(index), sincePassMs,
+                audioMs, dropped, crc);
+  return line;
+}
+
+void presentLogFrame(int64_t index) {
+  if (logFile == nullptr) return;
+  const double sincePass = (index < 0 || !passStarted) ? -1.0 : (monotonicMicros() - passStartMicros) / 1000.0;
+  const double audio = playbackState.soundActive.load(std::memory_order_relaxed) == 1 ? playedMilliseconds() : -1.0;
+  const size_t pixels = static_cast<size_t>(playerSettings.screenWidth) * playerSettings.screenHeight;
+  pictureBytes.resize(pixels * 2);
+  uint32_t crc = 0;
+  if (pixels != 0 && readVisiblePicture(reinterpret_cast<uint16_t*>(pictureBytes.data()))) {
+    // The pixels are 16-bit values in memory; the log's byte order is low byte first.
+    for (size_t i = 0; i < pixels; ++i) {
+      uint16_t v;
+      __builtin_memcpy(&v, &pictureBytes[i * 2], 2);
+      pictureBytes[i * 2] = static_cast<uint8_t>(v & 0xFF);
+      pictureBytes[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    crc = static_cast<uint32_t>(crc32(0L, pictureBytes.data(), static_cast<uInt>(pictureBytes.size())));
+  }
+  std::fprintf(logFile, "%s\n", formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc).c_str());
+  std::fflush(logFile);
+}
+
+}  // namespace korvel

@@ -1,0 +1,83 @@
+#include "sound/audio_clock.h"
+
+#include "app/playback_state.h"
+#include "movie/movie_info.h"
+#include "platform/clock.h"
+#include "sound/audio_queue.h"
+
+namespace korvel {
+
+FrameWindow frameWindow(int32_t playPos, uint32_t clockBytes, int32_t bufferBytes) {
+  FrameWindow w;
+  int64_t size = bufferBytes > 0 ? bufferBytes : 0;
+  int64_t lo = static_cast<int64_t>(playPos) - clockBytes;
+  // A frame step of a buffer's length or more still gives a window inside the buffer.
+  if (size > 0) {
+    lo %= size;
+    if (lo < 0) lo += size;
+  }
+  w.lo = static_cast<uint32_t>(lo);
+  w.hi = static_cast<uint64_t>(lo) + 2 * uint64_t{clockBytes};
+  w.wraps = static_cast<int64_t>(w.hi) >= size;
+  return w;
+}
+
+bool cursorInWindow(const FrameWindow& w, uint32_t cursor, int32_t bufferBytes) {
+  if (!w.wraps) return cursor >= w.lo && cursor < w.hi;
+  uint64_t tail = w.hi - static_cast<uint64_t>(bufferBytes > 0 ? bufferBytes : 0);
+  return cursor >= w.lo || cursor < tail;
+}
+
+uint32_t frameClockBytes() {
+  uint32_t k = frameRing.showIndex.load(std::memory_order_acquire);
+  if (theMovie.tables.audioPlaySizes == nullptr || k >= theMovie.info.frameCount) return 0;
+  uint64_t bytes = uint64_t{theMovie.tables.audioPlaySizes[k]} *
+                   static_cast<uint32_t>(soundStream.outBytesPerInByte);
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
+uint32_t frameWaitLimitMs(uint32_t clockBytes, uint32_t rate) {
+  if (rate == 0) return kFrameWaitMarginMs;
+  uint64_t ms = uint64_t{clockBytes} * 2 * 1000 / (uint64_t{rate} * 4) + kFrameWaitMarginMs;
+  return ms > 60000 ? 60000 : static_cast<uint32_t>(ms);
+}
+
+void advanceAudioClock(SoundStream& s, uint32_t clockBytes) {
+  s.playPos = advanceCursor(s.playPos, clockBytes, s.bufferBytes);
+}
+
+bool isFrameOnTime(const SoundStream& s, const SoundOps& ops, uint32_t clockBytes) {
+  FrameWindow w = frameWindow(s.playPos, clockBytes, s.bufferBytes);
+  uint32_t cursor = s.stream != nullptr ? ops.playCursor(s.stream) : 0;
+  return cursorInWindow(w, cursor, s.bufferBytes);
+}
+
+void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes,
+                      const std::atomic<int32_t>& stopRequested) {
+  FrameWindow w = frameWindow(s.playPos, clockBytes, s.bufferBytes);
+  const uint32_t limit = frameWaitLimitMs(clockBytes, s.rate);
+  const uint32_t start = tickCount();
+  while (s.stream != nullptr && cursorInWindow(w, ops.playCursor(s.stream), s.bufferBytes)) {
+    if (stopRequested.load(std::memory_order_acquire) != 0) break;
+    if (tickCount() - start >= limit) break;
+    sleepMs(1);
+  }
+  advanceAudioClock(s, clockBytes);
+}
+
+void advanceAudioClock() {
+  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return;
+  advanceAudioClock(soundStream, frameClockBytes());
+}
+
+int isFrameOnTime() {
+  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return 1;
+  return isFrameOnTime(soundStream, soundOps(), frameClockBytes()) ? 1 : 0;
+}
+
+void waitForFrameTime() {
+  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return;
+  waitForFrameTime(soundStream, soundOps(), frameClockBytes(), playbackState.stopRequested);
+}
+
+}  // namespace korvel

@@ -1,0 +1,53 @@
+// The audio clock: with sound, each frame is presented when the stream buffer's play
+// cursor reaches the byte position at which the frame is due.
+//
+// playPos (SoundStream) is where the next paced frame is due; it moves on by the
+// frame's clock size B = audioPlaySizes[showIndex] * outBytesPerInByte per frame. A
+// frame's window is one B on either side of playPos: a cursor inside it means the
+// frame is not late yet; a cursor that has left it means the frame's time has come (or
+// passed). Main thread only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/sound.h"
+#include "sound/sound_stream.h"
+
+namespace korvel {
+
+// [lo, hi) when it does not wrap; otherwise [lo, bufferBytes) and [0, hi - bufferBytes).
+struct FrameWindow {
+  uint32_t lo = 0;
+  uint64_t hi = 0;
+  bool wraps = false;
+};
+
+FrameWindow frameWindow(int32_t playPos, uint32_t clockBytes, int32_t bufferBytes);
+bool cursorInWindow(const FrameWindow& window, uint32_t cursor, int32_t bufferBytes);
+
+// The clock size of the frame at showIndex, in stream bytes (0 past the last frame).
+uint32_t frameClockBytes();
+
+// How long waitForFrameTime waits for a cursor that does not move: twice the frame's
+// audio time plus this margin.
+constexpr uint32_t kFrameWaitMarginMs = 100;
+uint32_t frameWaitLimitMs(uint32_t clockBytes, uint32_t rate);
+
+// playPos := advanceCursor(playPos, clockBytes).
+void advanceAudioClock(SoundStream& s, uint32_t clockBytes);
+// Whether the play cursor is inside the frame's window (read once).
+bool isFrameOnTime(const SoundStream& s, const SoundOps& ops, uint32_t clockBytes);
+// Waits in 1 ms sleeps while the cursor is inside the window, then advances the clock.
+// Also returns (advancing the clock) once a stop is requested or the wait has lasted
+// frameWaitLimitMs: a cursor that does not move cannot hold the playback for ever.
+void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes,
+                      const std::atomic<int32_t>& stopRequested);
+
+// Over soundStream and the frame at showIndex; do nothing (isFrameOnTime: 1) while
+// soundActive is 0.
+void advanceAudioClock();
+int isFrameOnTime();
+void waitForFrameTime();
+
+}  // namespace korvel

@@ -1,0 +1,71 @@
+// SoundStream: the sound device, its stream buffer and the positions in it.
+//
+// One instance, soundStream, for the current playback. The main thread opens, closes,
+// rewinds, starts and stops it (this file) and owns playPos (the audio clock,
+// sound/audio_clock.h). The reader thread owns writeCursor and the ADPCM state while it
+// queues audio (sound/audio_queue.h); the main thread resets them only while the reader
+// has nothing to read. The playback setup sets outBytesPerInByte.
+//
+// Functions taking a SoundStream& and a SoundOps& are the pure forms; the short forms
+// work on soundStream, soundOps(), theMovie, frameRing and playbackState.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sound.h"
+#include "sound/audio_convert.h"
+
+namespace korvel {
+
+struct SoundStream {
+  void* device = nullptr;   // kept until closeSound; created only when null
+  void* primary = nullptr;  // set to the stream format and kept playing
+  void* stream = nullptr;   // the circular buffer of converted audio
+  int32_t bufferBytes = 0;
+  int32_t outBytesPerInByte = 1;  // 1, 2, 4 or 8 (sound/audio_convert.h)
+  int32_t writeCursor = 0;        // where the next audio is written
+  int32_t playPos = 0;            // the audio clock: where the next paced frame is due
+  AdpcmState adpcm;
+  uint32_t rate = 0;              // samples per second of the stream format
+};
+
+extern SoundStream soundStream;
+
+// What openSound needs to know about the movie and the ring.
+struct SoundSetup {
+  uint32_t rate = 0;
+  uint32_t audioChunkBytes = 0;
+  int32_t slotCount = 0;
+  int runo = 0;
+};
+
+// The stream buffer's size for x = outBytesPerInByte * audioChunkBytes * slotCount
+// (doubled with runo): the next multiple of 256 above x. 0 when it does not fit in a
+// signed 32-bit size.
+uint32_t streamBufferBytes(uint32_t outBytesPerInByte, uint32_t audioChunkBytes,
+                           uint32_t slotCount, int runo);
+
+// Device, primary buffer (format, playing) and stream buffer. 1, or 0 with LastError.
+int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup);
+int openSound(int runo);  // does nothing and returns 1 while soundActive is 0
+// Releases stream buffer, primary buffer and device, whichever exist.
+void closeSound(SoundStream& s, const SoundOps& ops);
+void closeSound();
+// Rewinds the stream buffer (only when soundActive) and clears both positions and the
+// ADPCM state. 1, or 0 with LastError (then nothing is cleared).
+int resetSoundPosition(SoundStream& s, const SoundOps& ops, int soundActive);
+int resetSoundPosition();
+// Plays the stream buffer from its position. A failure sets LastError and returns 0.
+int startSound(SoundStream& s, const SoundOps& ops);
+// While soundActive: a failed start leaves the playback silent, paced by the tick
+// counter (soundActive := 0), so that no wait hangs on a cursor that does not move.
+void startSound();
+void stopSound(SoundStream& s, const SoundOps& ops);
+void stopSound();
+
+// Milliseconds of audio played since the stream buffer was last positioned (the start
+// of a pass), counting its wraps; 0 without a stream buffer.
+double playedMilliseconds(const SoundStream& s, const SoundOps& ops);
+double playedMilliseconds();
+
+}  // namespace korvel

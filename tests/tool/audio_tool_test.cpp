@@ -1,0 +1,136 @@
+// korvel-tool audio on movies made by the fixture writer: the WAVE file holds exactly
+// what the player queues into its stream buffer, frame after frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "movie/movie_writer.h"
+#include "platform/memory/sound_memory.h"
+#include "sound/audio_queue.h"
+
+namespace korvel {
+namespace {
+
+std::string outputPath(const std::string& name) {
+  std::filesystem::create_directories(KORVEL_TEST_OUTPUT_DIR);
+  return std::string(KORVEL_TEST_OUTPUT_DIR) + "/" + name;
+}
+
+struct ToolRun {
+  int exitCode;
+  std::string lastErrorLine;
+};
+
+ToolRun runTool(const std::string& arguments) {
+  const char* tool = std::getenv("KORVEL_TOOL");
+  const std::string err = outputPath("audio-tool.err");
+  const std::string command = std::string(tool ? tool : "korvel-tool") + " audio " + arguments + " 2>" + err + " >/dev/null";
+  const int status = std::system(command.c_str());
+  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};
+  std::ifstream in(err);
+  for (std::string line; std::getline(in, line);) run.lastErrorLine = line;
+  return run;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  return v;
+}
+
+struct Format {
+  uint32_t sampleCode, channels, rate;
+};
+
+class AudioTool : public ::testing::TestWithParam<Format> {};
+
+TEST_P(AudioTool, WritesWhatThePlayerQueues) {
+  const Format f = GetParam();
+  const uint32_t chunkBytes = 900;
+  const std::vector<int64_t> sizes = {900, 900, 0, 898, 2000, 450, 900};  // 2000: more than the chunk
+  MovieSpec spec;
+  spec.container = QEM;
+  spec.width = 8;
+  spec.height = 4;
+  spec.sampleCode = f.sampleCode;
+  spec.channels = f.channels;
+  spec.rate = f.rate;
+  spec.audioChunkBytes = chunkBytes;
+  std::vector<MovieFrameData> frames;
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    MovieFrameData d;
+    d.video = std::vector<uint8_t>(8 * 4 * 2, uint8_t(k));
+    d.audio = pattern(chunkBytes, uint32_t(k + 1));
+    d.audioSize = sizes[k];
+    frames.push_back(d);
+  }
+  const std::string name = "audio_" + std::to_string(f.sampleCode) + "_" + std::to_string(f.channels);
+  const std::string movie = outputPath(name + ".qem"), wav = outputPath(name + ".wav");
+  ASSERT_TRUE(writeMovie(movie, spec, frames));
+  ASSERT_EQ(runTool(movie + " " + wav).exitCode, 0);
+
+  // The player's path: every frame queued into a stream buffer that holds them all.
+  resetMemorySound();
+  const SoundOps& ops = *memorySoundOps();
+  SoundStream s;
+  s.outBytesPerInByte = int32_t(outBytesPerInByteFor(f.sampleCode, f.channels));
+  s.device = ops.createDevice();
+  s.bufferBytes = int32_t(streamBufferBytes(uint32_t(s.outBytesPerInByte), chunkBytes, 16, 0));
+  s.stream = ops.createStreamBuffer(s.device, uint32_t(s.bufferBytes));
+  for (size_t k = 0; k < sizes.size(); ++k)
+    ASSERT_EQ(queueFrameAudio(s, ops, AudioFormat{f.sampleCode, f.channels}, frames[k].audio.data(), chunkBytes,
+                              uint32_t(sizes[k])), 1);
+  std::vector<uint8_t> ring = memoryStreamBytes();
+  std::vector<uint8_t> expect(ring.begin(), ring.begin() + s.writeCursor);
+
+  std::vector<uint8_t> file = readBytes(wav);
+  ASSERT_EQ(file.size(), 44 + expect.size());
+  auto u32 = [&](size_t at) { return uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24); };
+  EXPECT_EQ(u32(24), f.rate);
+  EXPECT_EQ(file[22], 2);
+  EXPECT_EQ(file[34], 16);
+  EXPECT_EQ(u32(40), expect.size());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), file.begin() + 44));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioTool,
+                         ::testing::Values(Format{2, 2, 44100}, Format{2, 1, 22050}, Format{3, 2, 32000},
+                                           Format{3, 1, 16000}));
+
+TEST(AudioToolUsage, FailuresAndHelp) {
+  MovieSpec spec;
+  spec.container = QEM;
+  spec.width = 8;
+  spec.height = 4;
+  spec.sampleCode = 1;
+  spec.channels = 1;
+  spec.rate = 7800;
+  spec.audioChunkBytes = 16;
+  const std::string silent = outputPath("audio_code1.qem");
+  ASSERT_TRUE(writeMovie(silent, spec, {MovieFrameData{std::vector<uint8_t>(64), std::vector<uint8_t>(16), -1}}));
+  ToolRun run = runTool(silent + " " + outputPath("code1.wav"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.lastErrorLine.find("sample code 1"), std::string::npos) << run.lastErrorLine;
+
+  run = runTool(outputPath("no-such-movie.qem") + " " + outputPath("x.wav"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.lastErrorLine, "file open error");
+
+  EXPECT_EQ(runTool("--help").exitCode, 0);
+  EXPECT_EQ(runTool("").exitCode, 2);
+  EXPECT_EQ(runTool("a b c").exitCode, 2);
+  EXPECT_EQ(runTool("--bogus a b").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace korvel
