@@ -11,6 +11,13 @@ uint16_t storedFromRgb565(uint16_t v) {
   return static_cast<uint16_t>(((green >> 1) << 11) | (red << 6) | (blue << 1) | (green & 1));
 }
 
+uint16_t rgb565FromStored(uint16_t p) {
+  const uint32_t green = ((p >> 11) << 1) | (p & 1);
+  const uint32_t red = (p >> 6) & 31;
+  const uint32_t blue = (p >> 1) & 31;
+  return static_cast<uint16_t>((red << 11) | (green << 5) | blue);
+}
+
 std::vector<uint16_t> storedPicture(const uint16_t* rgb565, uint32_t pixelCount) {
   std::vector<uint16_t> out(pixelCount);
   for (uint32_t i = 0; i < pixelCount; ++i) out[i] = storedFromRgb565(rgb565[i]);

@@ -16,6 +16,8 @@ namespace korvel {
 // A 5-6-5 value as a stored pixel P (green 5 in bits 15-11, red 10-6, blue 5-1, green's
 // lowest bit in bit 0).
 uint16_t storedFromRgb565(uint16_t rgb565);
+// The 5-6-5 value a stored pixel shows as (the inverse of storedFromRgb565).
+uint16_t rgb565FromStored(uint16_t stored);
 // The stored pixels of a picture of 5-6-5 values.
 std::vector<uint16_t> storedPicture(const uint16_t* rgb565, uint32_t pixelCount);
 // The same picture as a LUB movie can hold it: green's lowest bit (P bit 0) cleared.

@@ -8,6 +8,7 @@
 #include "codec/frame_export.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
+#include "sound/audio_export.h"
 #include "tools/picture_formats.h"
 #include "tools/png_writer.h"
 #include "tools/progress_bar.h"
@@ -19,14 +20,14 @@ namespace {
 int runExport(const std::vector<std::string>& args);
 
 const Command kExport{"export",
-                      "korvel-tool export FILE [--y4m OUT.y4m] [--rgb OUT.rgb] [--png DIR [--frames LIST|all]] "
+                      "korvel-tool export FILE [--y4m OUT.y4m] [--rgb OUT.rgb] [--wav OUT.wav] [--png DIR [--frames LIST|all]] "
                       "[--preview OUT.png]",
-                      "Decodes a movie into a Y4M file, raw 24-bit RGB pictures and PNG pictures (frames chosen "
-                      "as 0,10,20-29 or all), for ffmpeg and image tools.",
+                      "Decodes a movie into a Y4M file, raw 24-bit RGB pictures, a WAV file of its sound as the "
+                      "player plays it and PNG pictures (frames chosen as 0,10,20-29 or all), for ffmpeg.",
                       runExport};
 
 struct Outputs {
-  std::string y4m, rgb, pngDir, frames = "all", preview;
+  std::string y4m, rgb, wav, pngDir, frames = "all", preview;
 };
 
 bool writeBytes(std::FILE* f, const std::vector<uint8_t>& bytes) {
@@ -106,6 +107,29 @@ int exportPreview(Movie& movie, const std::string& path) {
   return failWithLastError("frame read error");
 }
 
+// The sound as `korvel-tool audio` writes it: the player's stream, 16-bit stereo.
+int exportSound(Movie& movie, const std::string& path) {
+  if (movie.pcm.sampleCode != 2 && movie.pcm.sampleCode != 3) {
+    std::fprintf(stderr, "the movie has no sound that the player plays\n");
+    return 1;
+  }
+  std::vector<uint8_t> stream;
+  if (movieStreamAudio(movie, stream) != 1) return failWithLastError("frame read error");
+  if (stream.size() > 0xFFFFFFFFull - 36) {
+    std::fprintf(stderr, "the sound is too long for a WAV file\n");
+    return 1;
+  }
+  const std::vector<uint8_t> header = wavHeader(movie.pcm.rate, static_cast<uint32_t>(stream.size()));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool ok = f != nullptr && writeBytes(f, header) && writeBytes(f, stream);
+  if (f != nullptr && std::fclose(f) != 0) return std::fprintf(stderr, "cannot write %s\n", path.c_str()), 1;
+  if (!ok) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int runExport(const std::vector<std::string>& args) {
   if (wantsHelp(kExport, args)) return 0;
   Outputs o;
@@ -115,6 +139,7 @@ int runExport(const std::vector<std::string>& args) {
     const bool hasValue = i + 1 < args.size();
     if (a == "--y4m" && hasValue) o.y4m = args[++i];
     else if (a == "--rgb" && hasValue) o.rgb = args[++i];
+    else if (a == "--wav" && hasValue) o.wav = args[++i];
     else if (a == "--png" && hasValue) o.pngDir = args[++i];
     else if (a == "--frames" && hasValue) o.frames = args[++i];
     else if (a == "--preview" && hasValue) o.preview = args[++i];
@@ -122,7 +147,7 @@ int runExport(const std::vector<std::string>& args) {
     else files.push_back(a);
   }
   const bool pictures = !o.y4m.empty() || !o.rgb.empty() || !o.pngDir.empty();
-  if (files.size() != 1 || (!pictures && o.preview.empty())) return usageError(kExport);
+  if (files.size() != 1 || (!pictures && o.preview.empty() && o.wav.empty())) return usageError(kExport);
 
   clearLastError();
   Movie movie;
@@ -133,6 +158,7 @@ int runExport(const std::vector<std::string>& args) {
   int status = 0;
   if (!o.preview.empty()) status = exportPreview(movie, o.preview);
   if (status == 0 && pictures) status = exportPictures(movie, o);
+  if (status == 0 && !o.wav.empty()) status = exportSound(movie, o.wav);
   releaseMovie(movie);
   return status;
 }

@@ -17,6 +17,7 @@
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
 #include "sound/adpcm_encoder.h"
+#include "sound/audio_export.h"
 #include "sound/wav_reader.h"
 #include "support/test_files.h"
 
@@ -153,11 +154,15 @@ TEST_F(EncodeTool, EveryContainerDecodesBackToItsInput) {
     // PCM sound: the input samples in order, high byte first, silence after their end.
     // Packed sound: decoded with the format's decoder from one reset state.
     const std::vector<uint8_t> audio = storedAudio(m);
+    std::vector<uint8_t> stream;  // what the player writes into its sound stream
+    ASSERT_EQ(movieStreamAudio(m, stream), 1);
+    ASSERT_EQ(stream.size(), audio.size() * (c.packed ? 4 : 1));
     if (!c.packed) {
       ASSERT_GE(audio.size(), sound.samples.size() * 2);
       for (size_t i = 0; i < audio.size() / 2; ++i) {
         const int16_t s = static_cast<int16_t>((audio[2 * i] << 8) | audio[2 * i + 1]);
         ASSERT_EQ(s, i < sound.samples.size() ? sound.samples[i] : 0) << "sample " << i;
+        ASSERT_EQ(static_cast<int16_t>(stream[2 * i] | (stream[2 * i + 1] << 8)), s) << "played sample " << i;
       }
     } else {
       AdpcmCoderState state[2];
@@ -167,6 +172,9 @@ TEST_F(EncodeTool, EveryContainerDecodesBackToItsInput) {
           for (int half = 0; half < 2; ++half) {
             const size_t frame = b + half;  // two frames per byte pair
             const int16_t out = adpcmDecodeStep(state[c2], half == 0 ? audio[b + c2] >> 4 : audio[b + c2] & 15);
+            // The encoder's model of the decoder is the player's decoder.
+            const size_t at = (frame * 2 + c2) * 2;
+            ASSERT_EQ(static_cast<int16_t>(stream[at] | (stream[at + 1] << 8)), out) << "played sample " << frame;
             if (frame < sound.frames()) {
               const double x = sound.samples[frame * 2 + c2];
               signal += x * x;
@@ -221,6 +229,29 @@ TEST_F(EncodeTool, RefusesWhatTheContainerCannotStore) {
     const ToolRun run = runTool("encode " + c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(EncodeTool, DemoInEveryContainerOpensAndDecodes) {
+  struct Case {
+    const char* options;
+    ContainerKind container;
+    uint32_t sampleCode;
+  };
+  for (const Case& c : {Case{"", LUB, 3}, Case{"--container qem", QEM, 2}, Case{"--container qem --codec raw", QEM, 2},
+                        Case{"--container gor", GOR, 2}}) {
+    SCOPED_TRACE(c.options);
+    const std::string movie = test::testFilePath("demo.mov");
+    const ToolRun run = runTool(std::string("demo --seconds 1 ") + c.options + " " + movie);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Movie m;
+    EXPECT_EQ(decodedPictures(movie, false, m).size(), size_t{60} * 128 * 120);
+    EXPECT_EQ(m.info.container, c.container);
+    EXPECT_EQ(m.pcm.sampleCode, c.sampleCode);
+    std::vector<uint8_t> stream;
+    EXPECT_EQ(movieStreamAudio(m, stream), 1);
+    EXPECT_EQ(stream.size(), size_t{48000} * 4);
+    releaseMovie(m);
   }
 }
 
