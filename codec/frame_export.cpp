@@ -31,6 +31,12 @@ bool writePicture(const uint16_t* pixels, std::size_t count, std::FILE* out) {
 }  // namespace
 
 int exportFrames(Movie& movie, const FrameExportOptions& options, std::FILE* out) {
+  const std::size_t pixels = static_cast<std::size_t>(movie.info.width) * movie.info.height;
+  return decodeMoviePictures(movie, options,
+                             [&](uint32_t, const uint16_t* picture) { return writePicture(picture, pixels, out); });
+}
+
+int decodeMoviePictures(Movie& movie, const FrameExportOptions& options, const PictureSink& sink) {
   const MovieInfo& info = movie.info;
   const int64_t fileBytes = fileLength(movie.file);
   const uint64_t pictureBytes = static_cast<uint64_t>(info.width) * info.height * 2;
@@ -44,7 +50,6 @@ int exportFrames(Movie& movie, const FrameExportOptions& options, std::FILE* out
   buildPixelLut(lut, options.rgb555);
   PictureSequence sequence;
   startPictureSequence(sequence, info, lut, options.afterPreview ? 1 : 0);
-  const std::size_t pixels = static_cast<std::size_t>(info.width) * info.height;
   std::vector<uint8_t> chunk;
 
   if (options.previewOnly || options.afterPreview) {
@@ -54,7 +59,7 @@ int exportFrames(Movie& movie, const FrameExportOptions& options, std::FILE* out
     }
     decodeSequencePicture(sequence, 1, chunk.data(), chunk.size());
     if (options.previewOnly) {
-      if (!writePicture(shownPicture(sequence), pixels, out)) {
+      if (!sink(0, shownPicture(sequence))) {
         setLastError("frame write error");
         return 0;
       }
@@ -73,7 +78,7 @@ int exportFrames(Movie& movie, const FrameExportOptions& options, std::FILE* out
       return 0;
     }
     decodeSequencePicture(sequence, 0, chunk.data(), chunk.size());
-    if (!writePicture(shownPicture(sequence), pixels, out)) {
+    if (!sink(k, shownPicture(sequence))) {
       setLastError("frame write error");
       return 0;
     }

@@ -5,7 +5,9 @@
 // width x height per picture, rows from the top.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "movie/movie_info.h"
 
@@ -21,5 +23,11 @@ struct FrameExportOptions {
 // "frame read error" when a picture's chunk is not in the file (the pictures before it
 // have been written), "frame write error" when out cannot be written.
 int exportFrames(Movie& movie, const FrameExportOptions& options, std::FILE* out);
+
+// The same decoding, handing each picture (width x height display pixels) to sink with
+// its frame index (the preview alone: index 0). sink returns false to stop with
+// "frame write error". 1, or 0 with LastError set as for exportFrames.
+using PictureSink = std::function<bool(uint32_t index, const uint16_t* pixels)>;
+int decodeMoviePictures(Movie& movie, const FrameExportOptions& options, const PictureSink& sink);
 
 }  // namespace korvel

@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 || { cat build.configure.log; exit 1; }
 cmake --build build -j "$(nproc)" --target korvel korvel-tool
-build/korvel-tool demo build/demo.gor
+build/korvel-tool demo build/demo.lub
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Playing build/demo.gor: Space starts, Esc stops, Q quits."
-  exec build/korvel build/demo.gor "$@"
+  echo "Playing build/demo.lub: Space starts, Esc stops, Q quits."
+  exec build/korvel build/demo.lub "$@"
 fi
-echo "No display: playing build/demo.gor headless in benchmark mode."
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KORVEL_NO_MESSAGE_BOX=1 exec build/korvel -c -np -nl build/demo.gor "$@"
+echo "No display: playing build/demo.lub headless in benchmark mode."
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KORVEL_NO_MESSAGE_BOX=1 exec build/korvel -c -np -nl build/demo.lub "$@"

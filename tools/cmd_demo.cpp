@@ -11,20 +11,25 @@ namespace {
 
 int runDemo(const std::vector<std::string>& args);
 
-const Command kDemo{"demo", "korvel-tool demo OUT [--seconds N]",
-                    "Writes a demo movie (128x120, 60 frames a second, 16-bit stereo sound that follows the picture).",
+const Command kDemo{"demo", "korvel-tool demo OUT [--seconds N] [--container qem|gor|lub] [--codec raw|compressed]",
+                    "Writes a demo movie (128x120, 60 frames a second, stereo sound that follows the picture): "
+                    "LUB with 4-bit ADPCM sound by default, QEM or GOR with 16-bit sound on request.",
                     runDemo};
 
 int runDemo(const std::vector<std::string>& args) {
   if (wantsHelp(kDemo, args)) return 0;
   DemoOptions options;
-  std::string out;
+  std::string out, container = "lub", codec;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--seconds" && i + 1 < args.size()) {
       char* end = nullptr;
       const long n = std::strtol(args[++i].c_str(), &end, 10);
       if (end == nullptr || *end != '\0' || n < 1 || n > 600) return usageError(kDemo);
       options.seconds = static_cast<uint32_t>(n);
+    } else if (args[i] == "--container" && i + 1 < args.size()) {
+      container = args[++i];
+    } else if (args[i] == "--codec" && i + 1 < args.size()) {
+      codec = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
       return usageError(kDemo);
     } else if (out.empty()) {
@@ -34,9 +39,13 @@ int runDemo(const std::vector<std::string>& args) {
     }
   }
   if (out.empty()) return usageError(kDemo);
+  const ContainerKind kind = container == "qem" ? QEM : container == "gor" ? GOR : LUB;
+  if (container != "qem" && container != "gor" && container != "lub") return usageError(kDemo);
+  if (codec.empty()) codec = kind == GOR ? "raw" : "compressed";
+  if (codec != "raw" && codec != "compressed") return usageError(kDemo);
   MovieSpec spec;
   std::vector<MovieFrameData> frames;
-  buildDemoGor(options, spec, frames);
+  if (buildDemoMovie(options, kind, codec == "compressed", spec, frames) != 1) return failWithLastError("cannot encode");
   if (!writeMovie(out, spec, frames)) {
     std::fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;

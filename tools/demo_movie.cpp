@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codec/encode_picture.h"
+#include "movie/encode_movie.h"
+
 namespace korvel::tool {
 
 namespace {
@@ -131,6 +134,28 @@ void buildDemoGor(const DemoOptions& options, MovieSpec& spec, std::vector<Movie
     }
     frames.push_back(std::move(f));
   }
+}
+
+int buildDemoMovie(const DemoOptions& options, ContainerKind container, bool compressed, MovieSpec& spec,
+                   std::vector<MovieFrameData>& frames) {
+  const uint32_t rate = options.rate == 44100 || options.rate == 32000 ? options.rate : 48000;
+  const uint32_t count = options.seconds * kFps;
+  std::vector<uint16_t> pictures;
+  pictures.reserve(size_t{count} * 128 * 120);
+  PcmAudio sound;
+  sound.channels = 2;
+  sound.rate = rate;
+  for (uint32_t k = 0; k < count; ++k) {
+    for (uint16_t p : demoPicture(k)) pictures.push_back(rgb565FromStored(p));
+    const std::vector<int16_t> s = demoSound(k, rate);
+    sound.samples.insert(sound.samples.end(), s.begin(), s.end());
+  }
+  EncodeSettings settings;
+  settings.container = container;
+  settings.compressed = compressed;
+  settings.textLine = "KORVEL demo movie";
+  EncodeReport report;
+  return encodeMovie(settings, pictures, &sound, spec, frames, report);
 }
 
 }  // namespace korvel::tool

@@ -24,4 +24,10 @@ bool demoBounceFrame(uint32_t frame);
 // A GOR movie of the demo (raw pictures, 16-bit stereo sound).
 void buildDemoGor(const DemoOptions& options, MovieSpec& spec, std::vector<MovieFrameData>& frames);
 
+// The demo through the movie encoder in any container: LUB (compressed pictures, 4-bit
+// ADPCM sound) by default; QEM raw or compressed, GOR raw, both with 16-bit sound.
+// 1, or 0 with LastError set.
+int buildDemoMovie(const DemoOptions& options, ContainerKind container, bool compressed, MovieSpec& spec,
+                   std::vector<MovieFrameData>& frames);
+
 }  // namespace korvel::tool
