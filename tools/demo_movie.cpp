@@ -73,11 +73,12 @@ std::vector<uint16_t> demoPicture(uint32_t frame) {
     fillRect(p, kW - 3, 0, kW, kH, white);
   }
   // The ball: red, its height follows the pitch of the tone, its side the stereo pan.
+  // The movie is shown 5/4 as wide as stored, so the stored ball is 4/5 as wide.
   const int cx = 12 + static_cast<int>(ballSweep(frame) * (kW - 24));
   const int cy = 98 - static_cast<int>(ballLift(frame) * 70);
   for (int y = -10; y <= 10; ++y)
     for (int x = -10; x <= 10; ++x)
-      if (x * x + y * y <= 100 && cy + y >= 0 && cy + y < kH && cx + x >= 0 && cx + x < kW)
+      if (25 * x * x / 16 + y * y <= 100 && cy + y >= 0 && cy + y < kH && cx + x >= 0 && cx + x < kW)
         p[(cy + y) * kW + cx + x] = storedPixel(31, 16 + (x + y + 20), 4);
   // A bar that turns like a clock hand, one turn in 2 s.
   const double angle = frame * 2 * kPi / (2.0 * kFps);
