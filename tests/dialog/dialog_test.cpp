@@ -61,16 +61,14 @@ class DialogTest : public ::testing::Test {
     int x, y, w, h;
     ASSERT_TRUE(dialogWidgetScreenRect(name, x, y, w, h)) << name;
     // The left edge of a radio button or check box is its indicator.
-    const std::string command = "xdotool mousemove --sync " + std::to_string(x + 8) + " " +
-                                std::to_string(y + h / 2) + " click 1";
+    const std::string command = "xdotool " + pointerMoveTo(x + 8, y + h / 2) + " click 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
   static void hover(const char* name) {
     int x, y, w, h;
     ASSERT_TRUE(dialogWidgetScreenRect(name, x, y, w, h)) << name;
-    const std::string command = "xdotool mousemove --sync " + std::to_string(x + w / 2) + " " +
-                                std::to_string(y + h / 2);
+    const std::string command = "xdotool " + pointerMoveTo(x + w / 2, y + h / 2);
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
@@ -104,8 +102,8 @@ TEST_F(DialogTest, MultipleSelectionComesBackInTheFolderAndNamesLayout) {
       [] {  // click into the file list, then select every movie it shows
         int x, y, w, h;
         ASSERT_TRUE(dialogFileListScreenRect(x, y, w, h));
-        const std::string command = "xdotool mousemove --sync " + std::to_string(x + 60) + " " +
-                                    std::to_string(y + 36) + " click 1 key ctrl+a";
+        const std::string command =
+            "xdotool " + pointerMoveTo(x + 60, y + 36) + " click 1 key ctrl+a";
         ASSERT_EQ(std::system(command.c_str()), 0);
       },
       [] { click("korvel-panel-123"); },   // 3倍

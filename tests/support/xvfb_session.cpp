@@ -124,6 +124,12 @@ int runWithDisplay(const std::string& display, const char* const* argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string pointerMoveTo(int x, int y) {
+  const int besideX = x > 0 ? x - 1 : x + 1;
+  return "mousemove " + std::to_string(besideX) + " " + std::to_string(y) + " mousemove --sync " +
+         std::to_string(x) + " " + std::to_string(y);
+}
+
 std::string testOutputDir() {
   const std::string dir = KORVEL_TEST_OUTPUT_DIR;
   std::error_code ignored;

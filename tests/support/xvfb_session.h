@@ -41,6 +41,12 @@ class XvfbSession {
 // when empty); its exit status, or -1.
 int runWithDisplay(const std::string& display, const char* const* argv);
 
+// The xdotool arguments that move the pointer to x, y and wait until it is there, e.g.
+// "xdotool " + pointerMoveTo(x, y) + " click 1". "mousemove --sync" waits for the
+// pointer to move and, when it already is at the target, keeps waiting about 16 s
+// before it gives up; so the pointer first jumps to a point beside the target.
+std::string pointerMoveTo(int x, int y);
+
 // The folder for test artefacts (screenshots), or a suite's folder in it; made when missing.
 std::string testOutputDir();
 std::string testOutputDir(const std::string& suite);
