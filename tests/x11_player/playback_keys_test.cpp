@@ -12,7 +12,7 @@
 namespace korvel::test {
 namespace {
 
-constexpr char kPlayerWindow[] = "^KORVEL$";
+constexpr char kPlayerWindow[] = "KORVEL";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -39,7 +39,7 @@ class PlaybackKeysTest : public ::testing::Test {
   // The window is looked up once the preview is shown: the display setup may replace the
   // first X window that SDL made with another one.
   std::string startOn(const std::string& movie, std::vector<std::string> options = {}) {
-    options.insert(options.begin(), s_.file(movie));
+    options.insert(options.begin(), movie == "demo.lub" ? s_.file(movie) : s_.movie(movie));
     EXPECT_TRUE(s_.start(options));
     EXPECT_TRUE(s_.waitForLogLines(1)) << s_.errorText();
     const std::string window = s_.waitForWindow(kPlayerWindow);
@@ -165,7 +165,7 @@ TEST_F(PlaybackKeysTest, LoopModePlaysAgainAtOnce) {
 TEST(HeadlessPlayerTest, RunsWithoutADisplay) {
   PlayerSession s(false);
   ASSERT_TRUE(s.ready()) << s.reason();
-  ASSERT_TRUE(s.start({s.file("a.gor"), "-np", "-nl"}, false));
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl"}, false));
   EXPECT_EQ(s.wait(), 0);
   EXPECT_EQ(indices(s.log()), preview(0, 9));
 

@@ -85,8 +85,9 @@ PlayerSession::PlayerSession(bool withX) {
     return;
   }
   std::filesystem::permissions(file("korvel"), std::filesystem::perms::owner_all, error);
-  if (!writeMovie(file("a.gor"), 10, 0xF800) || !writeMovie(file("b.gor"), 15, 0x07E0) ||
-      !writeMovie(file("c.gor"), 20, 0x001F)) {
+  std::filesystem::create_directory(file("movies"), error);
+  if (!writeMovie(movie("a.gor"), 10, 0xF800) || !writeMovie(movie("b.gor"), 15, 0x07E0) ||
+      !writeMovie(movie("c.gor"), 20, 0x001F)) {
     reason_ = "cannot write the movies";
     return;
   }
@@ -221,18 +222,40 @@ std::string PlayerSession::capture(const std::string& command) {
   return out;
 }
 
-std::string PlayerSession::waitForWindow(const std::string& nameRegex, int timeoutMs) const {
+std::vector<std::string> PlayerSession::viewableWindows(const std::string& name) const {
+  // xwininfo rather than xdotool search, which misses windows of a client that also
+  // has a GTK group leader of a similar name.
+  const std::string display = "DISPLAY=" + x_.display();
+  const std::string tree = capture(display + " xwininfo -root -tree 2>/dev/null");
+  std::vector<std::string> ids;
+  std::istringstream lines(tree);
+  std::string line;
+  const std::string quoted = "\"" + name + "\": (";
+  while (std::getline(lines, line)) {
+    if (line.find(quoted) == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string id;
+    fields >> id;
+    const std::string state = capture(display + " xwininfo -id " + id + " 2>/dev/null");
+    if (state.find("Map State: IsViewable") != std::string::npos) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::string PlayerSession::waitForWindow(const std::string& name, int timeoutMs) const {
   std::string id;
-  const std::string command = "DISPLAY=" + x_.display() + " xdotool search --onlyvisible --name " +
-                              shellQuote(nameRegex) + " 2>/dev/null | head -n 1";
-  waitUntil([&] { return !(id = capture(command)).empty(); }, timeoutMs);
+  waitUntil(
+      [&] {
+        const std::vector<std::string> ids = viewableWindows(name);
+        if (!ids.empty()) id = ids.front();
+        return !ids.empty();
+      },
+      timeoutMs);
   return id;
 }
 
-bool PlayerSession::waitForNoWindow(const std::string& nameRegex, int timeoutMs) const {
-  const std::string command = "DISPLAY=" + x_.display() + " xdotool search --onlyvisible --name " +
-                              shellQuote(nameRegex) + " 2>/dev/null | head -n 1";
-  return waitUntil([&] { return capture(command).empty(); }, timeoutMs);
+bool PlayerSession::waitForNoWindow(const std::string& name, int timeoutMs) const {
+  return waitUntil([&] { return viewableWindows(name).empty(); }, timeoutMs);
 }
 
 bool PlayerSession::waitForLogLines(std::size_t lines, int timeoutMs) const {

@@ -4,9 +4,10 @@
 // its configuration file.
 //
 // Each session has its own folder with a copy of the player, so the configuration file
-// beside the program belongs to that session alone, and three small movies:
-// a.gor (10 frames), b.gor (15 frames), c.gor (20 frames), one colour each, no sound;
-// and demo.lub, the tool's demo movie of 120 frames with sound.
+// beside the program belongs to that session alone; the folder "movies" in it with three
+// small movies alone: a.gor (10 frames), b.gor (15 frames), c.gor (20 frames), one
+// colour each, no sound; and demo.lub beside the program, the tool's demo movie of 120
+// frames with sound.
 #pragma once
 
 #include <sys/types.h>
@@ -46,6 +47,7 @@ class PlayerSession {
   const std::string& reason() const { return reason_; }
   const std::string& folder() const { return dir_.path(); }
   std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string movie(const std::string& name) const { return dir_.file("movies/" + name); }
   std::string configPath() const { return dir_.file(".korvel"); }
   const XvfbSession& x() const { return x_; }
 
@@ -65,11 +67,13 @@ class PlayerSession {
   std::vector<PresentLine> log() const;
   std::string errorText() const;
 
-  // The id of the visible window whose name matches the regular expression, waiting up
-  // to timeoutMs; empty when none appears.
-  std::string waitForWindow(const std::string& nameRegex, int timeoutMs = 8000) const;
-  // true when no visible window matches within timeoutMs.
-  bool waitForNoWindow(const std::string& nameRegex, int timeoutMs = 8000) const;
+  // The ids of the viewable windows of exactly this name.
+  std::vector<std::string> viewableWindows(const std::string& name) const;
+  // The id of a viewable window of this name, waiting up to timeoutMs; empty when none
+  // appears.
+  std::string waitForWindow(const std::string& name, int timeoutMs = 8000) const;
+  // true when no window of this name is viewable within timeoutMs.
+  bool waitForNoWindow(const std::string& name, int timeoutMs = 8000) const;
   // Waits until the present log has at least lines lines.
   bool waitForLogLines(std::size_t lines, int timeoutMs = 8000) const;
 
