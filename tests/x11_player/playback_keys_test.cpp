@@ -110,7 +110,9 @@ TEST_F(PlaybackKeysTest, StopKeysEndThePlaybackAtAnyPoint) {
       continue;
     }
     EXPECT_LT(log.size(), 121u);  // stopped before the last of its 120 frames
-    for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].index, static_cast<long>(i) - 1);
+    // Never back to an earlier frame (late frames may be dropped, so gaps may occur).
+    EXPECT_EQ(log.front().index, -1);
+    for (std::size_t i = 1; i < log.size(); ++i) EXPECT_GT(log[i].index, log[i - 1].index);
     EXPECT_GE(log.back().audioMs, 0);  // paced by its sound
   }
 }
