@@ -57,8 +57,11 @@ class DialogFlowTest : public ::testing::Test {
     return window;
   }
 
-  // The panel buttons shown selected.
+  // The panel buttons shown selected. The pointer first goes to an empty part of the
+  // panel, so that no tooltip covers a button.
   std::set<int> selectedButtons() {
+    s_.movePointer(800, 600);
+    pause(300);
     std::vector<int> ids;
     std::vector<std::pair<int, int>> points;
     for (const auto& [id, point] : kIndicator) {

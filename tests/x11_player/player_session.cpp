@@ -271,6 +271,10 @@ bool PlayerSession::xdo(const std::string& window, const std::string& arguments)
   return std::system(command.c_str()) == 0;
 }
 
+void PlayerSession::movePointer(int x, int y) const {
+  capture("DISPLAY=" + x_.display() + " xdotool " + pointerMoveTo(x, y) + " 2>/dev/null");
+}
+
 std::vector<double> PlayerSession::blueness(const std::vector<std::pair<int, int>>& points) const {
   std::vector<double> values(points.size(), -1);
   const std::string shot = file("probe.png");

@@ -80,6 +80,8 @@ class PlayerSession {
   // Runs xdotool with these arguments after focusing the window (and, before a click,
   // waiting a moment after the focusing); true on success.
   bool xdo(const std::string& window, const std::string& arguments) const;
+  // Moves the pointer to x, y without focusing anything.
+  void movePointer(int x, int y) const;
   // Output of a shell command.
   static std::string capture(const std::string& command);
 
