@@ -78,7 +78,7 @@ uint32_t fixtureAudioChunkBytes(const FixtureMovie& movie) {
 
 uint32_t fixtureStreamBytesPerMs(const FixtureMovie& movie) { return sampleRate(movie) * 4 / 1000; }
 
-std::string writeFixtureMovie(const std::string& name, const FixtureMovie& movie) {
+std::vector<uint8_t> fixtureMovieBytes(const FixtureMovie& movie) {
   MovieSpec spec;
   spec.container = movie.container;
   const bool qem = movie.container == QEM;
@@ -102,11 +102,16 @@ std::string writeFixtureMovie(const std::string& name, const FixtureMovie& movie
   std::vector<MovieFrameData> frames(movie.frames);
   for (uint32_t k = 0; k < movie.frames; ++k) {
     frames[k].video = encoded.chunks[k];
+    if (k == movie.paddedFrame) frames[k].video.resize(frames[k].video.size() + movie.paddingBytes, 0xEE);
     // A little sound that differs per frame.
     frames[k].audio.assign(spec.audioChunkBytes, static_cast<uint8_t>(k + 1));
   }
-  const std::string path = testFilePath(name);
-  EXPECT_TRUE(writeMovie(path, spec, frames)) << path;
+  return buildMovie(spec, frames);
+}
+
+std::string writeFixtureMovie(const std::string& name, const FixtureMovie& movie) {
+  const std::string path = writeTestFile(name, fixtureMovieBytes(movie));
+  EXPECT_FALSE(path.empty()) << name;
   return path;
 }
 

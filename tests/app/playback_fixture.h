@@ -23,11 +23,15 @@ struct FixtureMovie {
   uint32_t timeBase = 60;
   uint32_t framePeriod = 1;
   bool sound = true;  // 16-bit stereo (QEM 6000 Hz, GOR and LUB 48000 Hz)
+  // Bytes of padding behind one frame's video chunk (the chunk's size counts them).
+  uint32_t paddedFrame = UINT32_MAX;
+  uint32_t paddingBytes = 0;
 };
 
 // Writes the movie (frames of the moving test pattern; LUB frames in the LUB coding) and
 // returns its path. Each frame's audio chunk is audioChunkBytes(movie) bytes.
 std::string writeFixtureMovie(const std::string& name, const FixtureMovie& movie);
+std::vector<uint8_t> fixtureMovieBytes(const FixtureMovie& movie);
 uint32_t fixtureAudioChunkBytes(const FixtureMovie& movie);
 // Bytes of the stream buffer per millisecond of sound.
 uint32_t fixtureStreamBytesPerMs(const FixtureMovie& movie);
