@@ -83,6 +83,34 @@ TEST_P(ContainerPlayback, ShowsThePreviewThenEveryFrameOnceInOrderOnTheSound) {
   expectTornDown();
 }
 
+// Restarts while the reader runs (LOOP at each end, then a replay from mode KEY) show
+// the same pictures in every pass: no reader step mixes with a restart.
+TEST_P(ContainerPlayback, EveryPassOfLoopsAndReplaysShowsTheSamePictures) {
+  FixtureMovie movie;
+  movie.container = GetParam().container;
+  movie.sound = GetParam().sound;
+  movie.frames = 5;
+  int passes = 0;
+  uint32_t last = 0;
+  playerSettings.afterPlay = kAfterPlayLoop;
+  script = [&] {
+    const uint32_t show = frameRing.showIndex.load();
+    if (show < last) ++passes;
+    last = show;
+    // After three passes in LOOP, go on in mode KEY and replay twice.
+    if (passes == 3) playerSettings.afterPlay = kAfterPlayKey;
+    if (show == movie.frames + 1) pushKey(passes < 5 ? Key::Space : Key::Escape);
+  };
+  EXPECT_EQ(play(writeFixtureMovie("passes.mov", movie)), kPlayDone);
+  EXPECT_EQ(message(), "");
+  ASSERT_EQ(log().size(), 1u + 6 * movie.frames);
+  for (size_t i = 1 + movie.frames; i < log().size(); ++i) {
+    const PresentLine& first = log()[1 + (i - 1) % movie.frames];
+    EXPECT_EQ(log()[i].index, first.index);
+    EXPECT_EQ(log()[i].crc, first.crc) << "line " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerPlayback,
                          ::testing::Values(ContainerCase{QEM, true}, ContainerCase{QEM, false},
                                            ContainerCase{GOR, true}, ContainerCase{GOR, false},
