@@ -6,6 +6,7 @@
 #include "app/frame_ring.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -149,6 +150,19 @@ int readStep(int preview) {
   return result;
 }
 
+namespace {
+
+// Compressed frames copy from the pictures decoded before them, so every pass starts
+// from black pictures, as the first one does: frame 0 then decodes the same in each
+// pass, whatever the last pass left and whether the preview went into a picture buffer.
+void clearPictures() {
+  const uint64_t bytes = 2 * static_cast<uint64_t>(theMovie.info.width) * theMovie.info.height + 32;
+  if (frameRing.currentFrame != nullptr) std::memset(frameRing.currentFrame, 0, bytes);
+  if (frameRing.previousFrame != nullptr) std::memset(frameRing.previousFrame, 0, bytes);
+}
+
+}  // namespace
+
 int restartPlayback() {
   std::lock_guard<std::mutex> guard(readerLock);
   FrameRing& ring = frameRing;
@@ -162,6 +176,7 @@ int restartPlayback() {
   state.stopRequested.store(0, std::memory_order_release);
   state.quitList = 0;
   state.readerRun.store(1, std::memory_order_release);
+  clearPictures();
   return resetSoundPosition();
 }
 

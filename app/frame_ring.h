@@ -28,7 +28,7 @@ void releaseMovieBuffers();
 // picture into slot 0). 1, or 0 after a failed read or audio write (LastError set).
 int readStep(int preview);
 
-// Rewinds to the first frame and resets ring, flags and sound position. 1, or 0 when
+// Rewinds to the first frame and resets ring, flags, pictures and sound position. 1, or 0 when
 // the sound position could not be reset.
 int restartPlayback();
 

@@ -115,7 +115,11 @@ bool stepLoop(LoopEnd& end) {
                       static_cast<int>(theMovie.info.frameCount - frames) + state.droppedCount);
       state.stopRequested.store(1, std::memory_order_release);
     }
-    switch (playerSettings.afterPlay) {
+    int32_t mode = playerSettings.afterPlay;
+    // A movie with nothing to show would restart on every iteration: it idles on its
+    // preview instead, as after the end in mode KEY.
+    if (mode == kAfterPlayLoop && frames == 0) mode = kAfterPlayKey;
+    switch (mode) {
       case kAfterPlayKey:
         ring.showIndex.store(frames + 1, std::memory_order_release);
         break;

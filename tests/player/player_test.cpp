@@ -1,0 +1,126 @@
+// The built player on SDL's dummy video and audio drivers: each container played to its
+// end with a present log, with and without sound, and the benchmark.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+#include "support/tool_run.h"
+
+namespace korvel::test {
+namespace {
+
+struct PlayerRun {
+  int status = -1;
+  std::string err;
+};
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs $KORVEL_PLAYER with -i first (the configuration file beside the program is
+// neither read nor written) and the words given.
+PlayerRun runPlayer(const std::string& words) {
+  const char* player = std::getenv("KORVEL_PLAYER");
+  EXPECT_NE(player, nullptr) << "KORVEL_PLAYER is not set";
+  PlayerRun run;
+  if (player == nullptr) return run;
+  const std::string err = testFilePath("player.err");
+  const std::string command = std::string(player) + " -i " + words + " >/dev/null 2>" + err;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = readText(err);
+  return run;
+}
+
+struct Line {
+  long index;
+  double sincePass, audio;
+  int dropped;
+  std::string crc;
+};
+
+std::vector<Line> readLog(const std::string& path) {
+  std::vector<Line> lines;
+  std::istringstream in(readText(path));
+  for (std::string row; std::getline(in, row);) {
+    std::istringstream f(row);
+    Line l;
+    f >> l.index >> l.sincePass >> l.audio >> l.dropped >> l.crc;
+    EXPECT_FALSE(f.fail()) << row;
+    EXPECT_EQ(l.crc.size(), 8u) << row;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+struct ContainerRun {
+  const char* container;
+  bool sound;
+};
+
+class PlayerBinary : public ::testing::TestWithParam<ContainerRun> {};
+
+TEST_P(PlayerBinary, PlaysTheMovieToItsEndWithOneLogLinePerFrame) {
+  const ContainerRun c = GetParam();
+  const std::string movie = testFilePath(std::string("demo.") + c.container);
+  const ToolRun made = runToolWords("demo " + movie + " --seconds 1 --container " + c.container);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string logPath = testFilePath("present.log");
+  const PlayerRun run = runPlayer(movie + " -np -nl" + (c.sound ? "" : " -ns") + " --present-log " + logPath);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<Line> lines = readLog(logPath);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].index, -1);
+  EXPECT_LT(lines[0].sincePass, 0);
+  // Every frame once, in order; with sound a late frame may be dropped, and then the log
+  // counts it. The last frame is never dropped.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].audio < 0, !c.sound) << "frame " << lines[i].index;
+    if (i > 1) {
+      EXPECT_GT(lines[i].index, lines[i - 1].index);
+    }
+  }
+  EXPECT_EQ(lines[1].index, 0);
+  EXPECT_EQ(lines.back().index, 59);
+  const int dropped = lines.back().dropped;
+  if (!c.sound) {
+    EXPECT_EQ(dropped, 0);
+  }
+  EXPECT_EQ(static_cast<int>(lines.size()) - 1 + dropped, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, PlayerBinary,
+                         ::testing::Values(ContainerRun{"qem", true}, ContainerRun{"gor", true},
+                                           ContainerRun{"lub", true}, ContainerRun{"qem", false},
+                                           ContainerRun{"gor", false}, ContainerRun{"lub", false}),
+                         [](const auto& info) {
+                           return std::string(info.param.container) + (info.param.sound ? "_sound" : "_silent");
+                         });
+
+TEST(PlayerBinaryBenchmark, ReportsAfterFiveHundredFramesOfALongerMovie) {
+  const std::string movie = testFilePath("bench.lub");
+  const ToolRun made = runToolWords("demo " + movie + " --seconds 10");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string logPath = testFilePath("bench.log");
+  const PlayerRun run = runPlayer(movie + " -np -nl -c --present-log " + logPath);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("500フレームのベンチマーク結果"), std::string::npos) << run.err;
+  const std::vector<Line> lines = readLog(logPath);
+  ASSERT_EQ(lines.size(), 501u);
+  EXPECT_EQ(lines.back().index, 499);
+  EXPECT_EQ(lines.back().dropped, 0);
+}
+
+}  // namespace
+}  // namespace korvel::test
