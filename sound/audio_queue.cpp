@@ -64,11 +64,28 @@ struct QueueContext {
   SoundStream& stream;
   const SoundOps& ops;
   const AudioFormat& format;
+  bool failed = false;
 };
+
+// A piece that cannot be written is skipped: its samples still pass through the ADPCM
+// decoder (into scratch memory) and the write position still moves past it, so the
+// frames after it keep their places in the stream and their decoder state.
+void skipPiece(QueueContext& q, const uint8_t* source, uint32_t sourceBytes, uint32_t pieceBytes) {
+  static thread_local uint8_t scratch[kAudioPieceBytes];
+  SoundParts parts;
+  parts.part1 = scratch;
+  parts.length1 = pieceBytes;
+  if (q.format.sampleCode == 3) convertAudio(q.format, q.stream.adpcm, source, sourceBytes, parts);
+  q.stream.writeCursor = advanceCursor(q.stream.writeCursor, pieceBytes, q.stream.bufferBytes);
+}
 
 int queuePiece(void* context, const uint8_t* source, uint32_t sourceBytes, uint32_t pieceBytes) {
   auto& q = *static_cast<QueueContext*>(context);
-  if (!writeAudioPiece(q.stream, q.ops, q.format, source, sourceBytes, pieceBytes)) return 0;
+  if (q.failed || !writeAudioPiece(q.stream, q.ops, q.format, source, sourceBytes, pieceBytes)) {
+    q.failed = true;
+    skipPiece(q, source, sourceBytes, pieceBytes);
+    return 1;
+  }
   q.stream.writeCursor = advanceCursor(q.stream.writeCursor, pieceBytes, q.stream.bufferBytes);
   return 1;
 }
@@ -79,7 +96,8 @@ int queueFrameAudio(SoundStream& s, const SoundOps& ops, const AudioFormat& form
                     const uint8_t* chunk, uint32_t chunkBytes, uint32_t audioSize) {
   QueueContext context{s, ops, format};
   uint32_t outBytes = s.outBytesPerInByte > 0 ? static_cast<uint32_t>(s.outBytesPerInByte) : 0;
-  return forEachAudioPiece(chunk, chunkBytes, audioSize, outBytes, queuePiece, &context);
+  forEachAudioPiece(chunk, chunkBytes, audioSize, outBytes, queuePiece, &context);
+  return context.failed ? 0 : 1;
 }
 
 int queueFrameAudio(const uint8_t* chunk) {

@@ -2,6 +2,8 @@
 // alone, the preview ahead of frame 0, and a file that ends inside a frame.
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,7 @@ struct MovieFile {
 };
 
 void openTestMovie(MovieFile& f, const char* name, std::size_t cutBytes = 0) {
-  std::filesystem::create_directories(KORVEL_TEST_OUTPUT_DIR);
-  f.path = std::string(KORVEL_TEST_OUTPUT_DIR) + "/" + name;
+  f.path = test::testFilePath(name);  // unique to this process: tests run in parallel
   f.encoded = test::encodeTestMovie(test::TestCoding::Run, kWidth, kHeight, kFrames);
   std::vector<uint8_t> bytes(8 + f.encoded.previewChunk.size(), 0xEE);
   std::copy(f.encoded.previewChunk.begin(), f.encoded.previewChunk.end(), bytes.begin() + 8);

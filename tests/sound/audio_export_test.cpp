@@ -1,6 +1,8 @@
 // The exported stream of a whole movie is what the player queues for it, frame by frame.
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,9 +30,9 @@ struct HandMovie {
   std::vector<std::vector<uint8_t>> chunks;
   std::string path;
   HandMovie(const PcmFormat& pcm, uint32_t chunkBytes, std::vector<uint32_t> audioSizes, size_t cutEnd = 0) {
-    std::system((std::string("mkdir -p ") + KORVEL_TEST_OUTPUT_DIR).c_str());
-    path = std::string(KORVEL_TEST_OUTPUT_DIR) + "/hand_movie_" + std::to_string(pcm.sampleCode) + "_" +
-           std::to_string(pcm.channels) + ".bin";
+    // Tests run as parallel processes: the path is unique to this process.
+    path = test::testFilePath("hand_movie_" + std::to_string(pcm.sampleCode) + "_" + std::to_string(pcm.channels) +
+                              ".bin");
     audio = std::move(audioSizes);
     std::vector<uint8_t> bytes(64, 0xEE);  // a header the audio does not read
     for (size_t k = 0; k < audio.size(); ++k) {

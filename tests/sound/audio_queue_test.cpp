@@ -108,7 +108,9 @@ TEST_F(AudioQueueTest, AnAudioSizeBeyondTheChunkIsCutToTheChunk) {
   EXPECT_EQ(std::vector<uint8_t>(ring.begin(), ring.begin() + 256), swapped(chunk));
 }
 
-TEST_F(AudioQueueTest, AFailedLockStopsTheFrameAfterTheEarlierPieces) {
+TEST_F(AudioQueueTest, AFailedLockLosesThatPieceOnlyAndTheNextFrameKeepsItsPlace) {
+  // The frame's pieces after the failed one are skipped too, but the write position
+  // moves past the whole frame, so the next frame's sound is not played early.
   makeBuffer(65536, 1);
   std::vector<uint8_t> chunk = pattern(30000, 5);
   locksLeft = 1;
@@ -116,7 +118,15 @@ TEST_F(AudioQueueTest, AFailedLockStopsTheFrameAfterTheEarlierPieces) {
   ops.lock = lockWhileAllowed;
   EXPECT_EQ(queueFrameAudio(stream, ops, AudioFormat{2, 2}, chunk.data(), 30000, 30000), 0);
   EXPECT_STREQ(lastError(), "error DirectSound Lock second");
-  EXPECT_EQ(stream.writeCursor, 10240);
+  EXPECT_EQ(stream.writeCursor, 30000);
+  std::vector<uint8_t> next = pattern(256, 6);
+  locksLeft = 1;
+  EXPECT_EQ(queueFrameAudio(stream, ops, AudioFormat{2, 2}, next.data(), 256, 256), 1);
+  EXPECT_EQ(stream.writeCursor, 30256);
+  std::vector<uint8_t> ring = memoryStreamBytes();
+  EXPECT_EQ(std::vector<uint8_t>(ring.begin(), ring.begin() + 10240),
+            swapped(std::vector<uint8_t>(chunk.begin(), chunk.begin() + 10240)));
+  EXPECT_EQ(std::vector<uint8_t>(ring.begin() + 30000, ring.begin() + 30256), swapped(next));
 }
 
 TEST_F(AudioQueueTest, AdpcmStateCarriesAcrossPiecesAndFrames) {

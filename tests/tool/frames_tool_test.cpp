@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "movie/movie_writer.h"
+#include "support/test_files.h"
 #include "support/tool_run.h"
 #include "support/frame_encoder.h"
 
@@ -19,8 +20,7 @@ namespace {
 constexpr uint32_t kWidth = 16, kHeight = 10, kFrames = 4;
 
 std::string outputPath(const std::string& name) {
-  std::filesystem::create_directories(KORVEL_TEST_OUTPUT_DIR);
-  return std::string(KORVEL_TEST_OUTPUT_DIR) + "/" + name;
+  return test::testFilePath(name);  // unique to this process: tests run in parallel
 }
 
 using test::ToolRun;
