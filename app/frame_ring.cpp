@@ -15,6 +15,7 @@
 #include "movie/movie_open.h"
 #include "platform/alloc.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "settings/player_settings.h"
 #include "sound/audio_queue.h"
 #include "sound/sound_stream.h"
@@ -38,6 +39,9 @@ int32_t ringSlotCount(const MovieInfo& info, int32_t ntsc) {
   int64_t slots = info.framePeriod == 0 ? minimum : (seconds * info.timeBase) / info.framePeriod;
   slots = std::min<int64_t>(slots, static_cast<int64_t>(info.frameCount) + 1);
   slots = std::min<int64_t>(slots, kMaxSlots);
+  // Large pictures get fewer slots, so that the ring stays within kMaxRingBytes.
+  const int64_t slotBytes = 3 * static_cast<int64_t>(info.width) * info.height + 32;
+  slots = std::min<int64_t>(slots, kMaxRingBytes / slotBytes);
   return static_cast<int32_t>(std::max(slots, minimum));
 }
 
@@ -187,7 +191,11 @@ void readerThread() {
     {
       std::lock_guard<std::mutex> guard(readerLock);
       if (playbackState.readerRun.load(std::memory_order_acquire) == 0) return;
+      const uint32_t before = frameRing.readIndex.load(std::memory_order_relaxed);
       readStep(0);
+      // A step that read a frame goes straight on to the next; only a full ring (or a
+      // movie read to its end) idles.
+      if (frameRing.readIndex.load(std::memory_order_relaxed) != before) continue;
     }
     if (playbackState.readerRun.load(std::memory_order_acquire) == 1) sleepMs(1);
   }
@@ -197,9 +205,7 @@ void readerThread() {
 
 int startReader() {
   playbackState.readerRun.store(1, std::memory_order_release);
-  try {
-    reader = std::thread(readerThread);
-  } catch (...) {
+  if (!startThread(reader, readerThread)) {
     playbackState.readerRun.store(0, std::memory_order_release);
     setLastError("error:CreateThread");
     return 0;

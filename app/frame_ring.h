@@ -14,8 +14,10 @@ namespace korvel {
 
 // Ring size from the frame rate: about two seconds of frames (four with the NTSC
 // correction), at least 3 (5) slots, and never more slots than the movie has frames
-// plus one, nor more than kMaxSlots.
+// plus one, nor more than kMaxSlots, nor more than fit in kMaxRingBytes (but never fewer
+// than the minimum).
 constexpr int32_t kMaxSlots = 256;
+constexpr int64_t kMaxRingBytes = int64_t{256} << 20;
 int32_t ringSlotCount(const MovieInfo& info, int32_t ntsc);
 
 // Allocates slots, slot lengths, audio scratch and both frame buffers, zero-filled.

@@ -13,6 +13,9 @@ namespace korvel {
 // nullptr when the memory cannot be had (or bytes is 0).
 void* allocZeroed(std::size_t bytes);
 
+// Tests: the nth allocZeroed from now on fails (1 is the next one); 0 fails none.
+void failAllocationForTests(int nth);
+
 template <typename T>
 T* allocZeroedArray(std::size_t count) {
   if (count != 0 && count > static_cast<std::size_t>(-1) / sizeof(T)) return nullptr;

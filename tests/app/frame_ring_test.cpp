@@ -41,6 +41,26 @@ TEST(RingSlotCount, AboutTwoSecondsOrFourWithNtscWithinItsBounds) {
   }
 }
 
+TEST(RingSlotCount, LargePicturesGetFewerSlots) {
+  struct Case {
+    uint32_t width, height;
+    int32_t slots;
+  } cases[] = {
+      {128, 120, 120},      // small pictures: two seconds of frames
+      {2000, 1000, 44},     // 6 MB slots: what fits in 256 MiB
+      {10000, 10000, 3},    // a slot alone is over the bound: the minimum stays
+  };
+  for (const Case& c : cases) {
+    MovieInfo info;
+    info.timeBase = 60;
+    info.framePeriod = 1;
+    info.frameCount = 1000;
+    info.width = c.width;
+    info.height = c.height;
+    EXPECT_EQ(ringSlotCount(info, 0), c.slots) << c.width << "x" << c.height;
+  }
+}
+
 class ReaderStep : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -11,7 +11,9 @@
 #include "app/playback_state.h"
 #include "display/display_device.h"
 #include "movie/movie_info.h"
+#include "platform/alloc.h"
 #include "platform/memory/display_memory.h"
+#include "platform/thread.h"
 #include "platform/memory/sound_memory.h"
 #include "playback_fixture.h"
 #include "settings/player_settings.h"
@@ -91,6 +93,24 @@ const SetupFailure kSetupFailures[] = {
     {"overlay shown", [] { return overlayFailing("UpdateOverlay", 1); }, "DirectDraw UpdateOverlay error"},
     {"video table", [] { return patchedMovie(kTableOffset, -8); }, "frame table read error"},
     {"sound position", [] { return failSound("setPosition"); }, "error DirectSound SetCurrentPosition"},
+    {"ring slot table",
+     [] {
+       failAllocationForTests(1);
+       return goodMovie();
+     },
+     "malloc error"},
+    {"a ring slot after others",
+     [] {
+       failAllocationForTests(5);
+       return goodMovie();
+     },
+     "malloc error"},
+    {"reader thread",
+     [] {
+       failThreadStartForTests(true);
+       return goodMovie();
+     },
+     "error:CreateThread"},
 };
 
 class SetupFails : public PlaybackTest, public ::testing::WithParamInterface<SetupFailure> {};
@@ -98,6 +118,8 @@ class SetupFails : public PlaybackTest, public ::testing::WithParamInterface<Set
 TEST_P(SetupFails, WithItsMessageAndReleasesEverything) {
   const std::string path = GetParam().prepare();
   EXPECT_EQ(play(path), kPlayFailed);
+  failAllocationForTests(0);
+  failThreadStartForTests(false);
   EXPECT_EQ(message(), GetParam().message);
   EXPECT_EQ(frameRing.slots, nullptr);
   EXPECT_EQ(frameRing.currentFrame, nullptr);
