@@ -20,12 +20,9 @@ std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const Codec
   const std::size_t reach = static_cast<std::size_t>(refs.reach);
   const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
 
-  const uint16_t* from[16];
-  int64_t step[16];
-  for (unsigned k = 0; k < 16; ++k) {
-    from[k] = sources.picture[refs.current[k]];
-    step[k] = refs.offset[k];
-  }
+  const CopyPaths paths = copyPathsFor(refs, sources);
+  const auto& from = paths.from;
+  const auto& step = paths.step;
 
   std::size_t i = 0;
   std::size_t pos = 0;

@@ -26,12 +26,9 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
 
   // Per code, the picture it copies from and the step; code 0 (a literal) names the
   // same place in the previous picture, which is always inside it.
-  const uint16_t* from[16];
-  int64_t step[16];
-  for (unsigned k = 0; k < 16; ++k) {
-    from[k] = sources.picture[refs.current[k]];
-    step[k] = refs.offset[k];
-  }
+  const CopyPaths paths = copyPathsFor(refs, sources);
+  const auto& from = paths.from;
+  const auto& step = paths.step;
 
   std::size_t pos = 0;
   for (std::size_t i = 0; i < codeCount; ++i, pos += 2) {

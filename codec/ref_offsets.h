@@ -56,4 +56,20 @@ inline uint16_t referencedPixel(const RefOffsetTable& table, const CopySources& 
   return sources.picture[table.current[code]][at];
 }
 
+// Per code, the picture it copies from and the step to its pixel: the fast path's table,
+// used where the whole reach of the offsets lies inside the picture.
+struct CopyPaths {
+  const uint16_t* from[16];
+  int64_t step[16];
+};
+
+inline CopyPaths copyPathsFor(const RefOffsetTable& table, const CopySources& sources) {
+  CopyPaths paths;
+  for (unsigned k = 0; k < 16; ++k) {
+    paths.from[k] = sources.picture[table.current[k]];
+    paths.step[k] = table.offset[k];
+  }
+  return paths;
+}
+
 }  // namespace korvel
