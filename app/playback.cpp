@@ -20,6 +20,7 @@
 #include "platform/events.h"
 #include "platform/window.h"
 #include "settings/player_settings.h"
+#include "sound/audio_convert.h"
 #include "sound/sound_stream.h"
 
 namespace korvel {
@@ -32,16 +33,10 @@ bool windowShown = false;
 // Sound conversion for the movie's sample code; a code that is not played turns the
 // sound off for this playback. The stream is always stereo.
 void chooseSoundConversion() {
-  int32_t perByte = 1;
-  if (theMovie.pcm.sampleCode == 2) {
-    perByte = 1;
-  } else if (theMovie.pcm.sampleCode == 3) {
-    perByte = 4;
-  } else {
-    playbackState.soundActive.store(0, std::memory_order_release);
-  }
-  if (theMovie.pcm.channels == 1) perByte *= 2;
-  soundStream.outBytesPerInByte = perByte;
+  const uint32_t perByte = outBytesPerInByteFor(theMovie.pcm.sampleCode, theMovie.pcm.channels);
+  // A format that is not played (or a channel count other than 1 or 2) plays silently.
+  if (perByte == 0) playbackState.soundActive.store(0, std::memory_order_release);
+  soundStream.outBytesPerInByte = perByte == 0 ? 1 : static_cast<int32_t>(perByte);
 }
 
 int setupPlayback(const char* path) {
