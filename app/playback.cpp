@@ -54,6 +54,9 @@ int setupPlayback(const char* path) {
 
   windowShowFullScreen(mainWindow());
   windowShown = true;
+  // A window without a display never gains focus: the program counts as active once
+  // its window is shown, or the loop would wait for ever.
+  if (mainWindow() != nullptr && !windowHasDisplay(mainWindow())) state.appActive = 1;
   windowShowCursor(mainWindow(), false);
   cursorHidden = true;
 

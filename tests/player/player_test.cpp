@@ -29,13 +29,13 @@ std::string readText(const std::string& path) {
 
 // Runs $KORVEL_PLAYER with -i first (the configuration file beside the program is
 // neither read nor written) and the words given.
-PlayerRun runPlayer(const std::string& words) {
+PlayerRun runPlayer(const std::string& words, const std::string& environment = "") {
   const char* player = std::getenv("KORVEL_PLAYER");
   EXPECT_NE(player, nullptr) << "KORVEL_PLAYER is not set";
   PlayerRun run;
   if (player == nullptr) return run;
   const std::string err = testFilePath("player.err");
-  const std::string command = std::string(player) + " -i " + words + " >/dev/null 2>" + err;
+  const std::string command = environment + std::string(player) + " -i " + words + " >/dev/null 2>" + err;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.err = readText(err);
@@ -120,6 +120,21 @@ TEST(PlayerBinaryBenchmark, ReportsAfterFiveHundredFramesOfALongerMovie) {
   ASSERT_EQ(lines.size(), 501u);
   EXPECT_EQ(lines.back().index, 499);
   EXPECT_EQ(lines.back().dropped, 0);
+}
+
+// With no display at all (no video driver asked for, no DISPLAY) the window is headless:
+// it never gains focus, so the program counts as active once it is shown and plays.
+TEST(PlayerBinary, PlaysWithoutAnyDisplay) {
+  const std::string movie = testFilePath("headless.gor");
+  const ToolRun made = runToolWords("demo " + movie + " --seconds 1 --container gor");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string logPath = testFilePath("headless.log");
+  const PlayerRun run = runPlayer(movie + " -np -nl -ns --present-log " + logPath,
+                                  "timeout 60 env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY ");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<Line> lines = readLog(logPath);
+  ASSERT_EQ(lines.size(), 61u);
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].index, static_cast<long>(i) - 1);
 }
 
 }  // namespace
