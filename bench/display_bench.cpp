@@ -1,4 +1,5 @@
-// Speed of the display path: the row scalers, the grid composition and one SDL flip,
+// Speed of the display path: the row scalers, a raw picture converted into a surface,
+// the grid composition and one SDL flip,
 // beside memcpy of the same bytes. The counter per_pixel is the time per target pixel.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/frame_codecs.h"
+#include "codec/pixel_lut.h"
 #include "display/compose.h"
+#include "display/surface_lock.h"
 #include "display/display_device.h"
 #include "display/display_layout.h"
 #include "display/frame_scalers.h"
@@ -59,7 +63,7 @@ void BM_Memcpy(benchmark::State& state) {
   }
   perPixel(state, static_cast<int64_t>(pixels));
 }
-BENCHMARK(BM_Memcpy)->Arg(160 * 120)->Arg(320 * 240)->Arg(480 * 360)->Arg(1280 * 1024);
+BENCHMARK(BM_Memcpy)->Arg(128 * 120)->Arg(160 * 120)->Arg(320 * 240)->Arg(480 * 360)->Arg(1280 * 1024);
 
 // The grid of 6 × 6 with the cascade over a 1280 × 1024 screen (memory backend),
 // composed and flipped once per iteration.
@@ -88,6 +92,40 @@ void BM_ComposeCascade(benchmark::State& state) {
   closeDisplay();
 }
 BENCHMARK(BM_ComposeCascade);
+
+// A raw 128 × 120 picture converted through the pixel table straight into the locked
+// frame surface (memory backend, flip mode), lock and unlock included.
+void BM_ConvertRawIntoSurface(benchmark::State& state) {
+  useDisplayOps(memoryDisplayOps());
+  resetSettings(playerSettings);
+  theMovie.info.width = 128;
+  theMovie.info.height = 120;
+  theMovie.info.wideSource = 0;
+  computeLayout();
+  if (!openDisplay(nullptr) || !createSurfaces(128, 120) || !detectPixelFormat() || !prepareSurfaces()) {
+    state.SkipWithError("display setup failed");
+    return;
+  }
+  assignSurfaceRoles();
+  PixelLut lut;
+  buildPixelLut(lut, displayDevice.rgb555);
+  std::vector<uint8_t> chunk(128 * 120 * 2);
+  for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 37 + (i >> 8));
+  for (auto _ : state) {
+    uint16_t* pixels = nullptr;
+    int32_t pitch = 0;
+    if (!lockFrameSurface(&pixels, &pitch)) {
+      state.SkipWithError("lock failed");
+      break;
+    }
+    convertRawFrame(chunk.data(), chunk.size(), pixels, 128, 120, pitch, lut);
+    unlockFrameSurface();
+    benchmark::ClobberMemory();
+  }
+  perPixel(state, 128 * 120);
+  closeDisplay();
+}
+BENCHMARK(BM_ConvertRawIntoSurface);
 
 // One window for the flips of one driver: SDL 2.26 cannot bring its X11 driver up a
 // third time in one process, so the window is made once per driver, as the player does.
