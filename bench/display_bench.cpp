@@ -65,6 +65,21 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Arg(128 * 120)->Arg(160 * 120)->Arg(320 * 240)->Arg(480 * 360)->Arg(1280 * 1024);
 
+// A 128 × 120 movie on the memory backend with playerSettings as the caller set them:
+// display opened, surfaces made, cleared and given their roles.
+bool openMemoryDisplay(benchmark::State& state) {
+  theMovie.info.width = 128;
+  theMovie.info.height = 120;
+  theMovie.info.wideSource = 0;
+  computeLayout();
+  if (!openDisplay(nullptr) || !createSurfaces(128, 120) || !detectPixelFormat() || !prepareSurfaces()) {
+    state.SkipWithError("display setup failed");
+    return false;
+  }
+  assignSurfaceRoles();
+  return true;
+}
+
 // The grid of 6 × 6 with the cascade over a 1280 × 1024 screen (memory backend),
 // composed and flipped once per iteration.
 void BM_ComposeCascade(benchmark::State& state) {
@@ -75,15 +90,7 @@ void BM_ComposeCascade(benchmark::State& state) {
   playerSettings.gridSide = 6;
   playerSettings.cascade = 1;
   playerSettings.wide = 1;
-  theMovie.info.width = 128;
-  theMovie.info.height = 120;
-  theMovie.info.wideSource = 0;
-  computeLayout();
-  if (!openDisplay(nullptr) || !createSurfaces(128, 120) || !detectPixelFormat() || !prepareSurfaces()) {
-    state.SkipWithError("display setup failed");
-    return;
-  }
-  assignSurfaceRoles();
+  if (!openMemoryDisplay(state)) return;
   for (auto _ : state) {
     composeScreen(0, 1);
     presentScreen();
@@ -98,15 +105,7 @@ BENCHMARK(BM_ComposeCascade);
 void BM_ConvertRawIntoSurface(benchmark::State& state) {
   useDisplayOps(memoryDisplayOps());
   resetSettings(playerSettings);
-  theMovie.info.width = 128;
-  theMovie.info.height = 120;
-  theMovie.info.wideSource = 0;
-  computeLayout();
-  if (!openDisplay(nullptr) || !createSurfaces(128, 120) || !detectPixelFormat() || !prepareSurfaces()) {
-    state.SkipWithError("display setup failed");
-    return;
-  }
-  assignSurfaceRoles();
+  if (!openMemoryDisplay(state)) return;
   PixelLut lut;
   buildPixelLut(lut, displayDevice.rgb555);
   std::vector<uint8_t> chunk(128 * 120 * 2);
