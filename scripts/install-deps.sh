@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
+#   scripts/install-deps.sh [GROUP...]     groups: linux (the default)
 # Runs apt-get as root, or through sudo for another user; skips what is installed.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libgtk-3-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
-  ffmpeg sox shared-mime-info libglib2.0-bin)
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(linux)
+packages=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    linux)
+      packages+=(g++ cmake ninja-build pkg-config libsdl2-dev libgtk-3-dev zlib1g-dev
+        libgtest-dev libgmock-dev libbenchmark-dev
+        xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
+        ffmpeg sox shared-mime-info libglib2.0-bin) ;;
+    *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
