@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
+#include "platform/termination.h"
 #include "settings/command_line.h"
 #include "settings/config_file.h"
 #include "settings/open_dialog.h"
@@ -99,6 +100,8 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     return 0;
   }
 
+  // Before the window: SDL then leaves SIGINT and SIGTERM to the program.
+  catchTerminationSignals();
   if (!createMainWindow()) {
     showLastError();
     closePresentLog();
@@ -125,6 +128,8 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
 
   closePresentLog();
   destroyMainWindow();
+  // Ended by SIGINT or SIGTERM: the shell's status for a program ended by that signal.
+  if (const int sig = terminationSignal(); sig != 0) return 128 + sig;
   return 0;
 }
 
