@@ -25,8 +25,6 @@ char currentPath[kPathBytes];
 
 namespace {
 
-char configPath[kPathBytes];
-
 const char kUsage[] =
     "usage: korvel [MOVIE] [OPTIONS]\n"
     "Plays QEM, GOR and LUB movies full screen. With no MOVIE the Open File dialog\n"
@@ -87,10 +85,13 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     }
   }
 
-  buildConfigPath(configPath);
+  const ConfigPlace config = buildConfigPlace();
   const bool useConfig = checkNoConfigArguments(split.playerArgs, settings) == 1;
-  if (useConfig && configPath[0] != '\0') readConfig(configPath, settings);
-  if (!known || parseArguments(split.playerArgs, settings, currentPath) == 0) {
+  if (useConfig) {
+    for (const std::string& path : config.reads) readConfig(path.c_str(), settings);
+  }
+  std::vector<std::string> named;
+  if (!known || parseArguments(split.playerArgs, settings, currentPath, &named) == 0) {
     setLastError(kBadCommandLine);
     showLastError();
     return 0;
@@ -122,8 +123,11 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     hooks.play = playFile;
     hooks.quitList = [] { return playbackState.quitList != 0; };
     hooks.quitProgram = quitRequested;
-    runFileLoop(currentPath, settings.filePath, hooks);
-    if (useConfig && configPath[0] != '\0') writeConfig(configPath, settings, currentPath);
+    runFileLoop(currentPath, settings.filePath, hooks, named);
+    if (useConfig && !config.write.empty()) {
+      if (!config.notice.empty()) std::fprintf(stderr, "korvel: %s\n", config.notice.c_str());
+      writeConfig(config.write.c_str(), settings, currentPath);
+    }
   }
 
   closePresentLog();

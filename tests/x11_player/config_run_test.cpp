@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "player_session.h"
 
 namespace korvel::test {
@@ -67,7 +69,7 @@ TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
   ASSERT_TRUE(s.ready()) << s.reason();
   const std::vector<std::vector<std::string>> rejected = {
       {"-x"},
-      {s.movie("a.gor"), s.movie("b.gor")},
+      {s.movie("a.gor"), "-x", s.movie("b.gor")},
       {"-delay3", s.movie("a.gor")},
       {"--no-such-option", s.movie("a.gor")},
   };
@@ -86,6 +88,67 @@ TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
       EXPECT_EQ(bytesOf(s.configPath()), before);
     }
   }
+}
+
+// Without a file beside the player the settings go to the user's own folder
+// ($XDG_CONFIG_HOME/korvel/.korvel), never beside the program; with one there, they stay
+// there. A file beside it that cannot be written is read and left alone (only a user
+// other than root can see that here).
+TEST(ConfigRunTest, BesideTheProgramOnlyWhenAFileIsThere) {
+  PlayerSession s(false);
+  ASSERT_TRUE(s.ready()) << s.reason();
+  std::filesystem::remove(s.configPath());
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-w"}, false));
+  EXPECT_EQ(s.wait(), 0) << s.errorText();
+  EXPECT_FALSE(std::filesystem::exists(s.configPath()));
+  EXPECT_NE(bytesOf(s.userConfigPath()).find("SIZE     = WIDE\r\n"), std::string::npos);
+
+  // The next run reads it there: -w is not given again.
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-9"}, false));
+  EXPECT_EQ(s.wait(), 0);
+  const std::string user = bytesOf(s.userConfigPath());
+  EXPECT_NE(user.find("SIZE     = WIDE\r\n"), std::string::npos);
+  EXPECT_NE(user.find("EFFECT   = 9\r\n"), std::string::npos);
+
+  s.writeConfig({{"SIZE", "3"}});
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl"}, false));
+  EXPECT_EQ(s.wait(), 0);
+  EXPECT_EQ(s.readConfig()["SIZE"], "3");
+  EXPECT_EQ(s.readConfig()["FILE_PATH"], s.movie("a.gor"));
+  EXPECT_EQ(bytesOf(s.userConfigPath()), user);
+
+  if (::geteuid() == 0) return;  // root may write any file
+  s.writeConfig({{"SIZE", "3"}, {"OVERLAY", "ON"}});
+  std::filesystem::permissions(s.configPath(), std::filesystem::perms::owner_read);
+  const std::string portable = bytesOf(s.configPath());
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-4"}, false));
+  EXPECT_EQ(s.wait(), 0);
+  EXPECT_EQ(bytesOf(s.configPath()), portable);
+  EXPECT_NE(s.errorText().find("cannot be written"), std::string::npos) << s.errorText();
+  const std::string mine = bytesOf(s.userConfigPath());
+  EXPECT_NE(mine.find("OVERLAY  = ON\r\n"), std::string::npos);  // read from beside the player
+  EXPECT_NE(mine.find("EFFECT   = 4\r\n"), std::string::npos);
+}
+
+// Several movies on the command line play in turn, each from its preview line in the
+// present log; a failure stops the rest.
+TEST(ConfigRunTest, SeveralMoviesPlayInTurn) {
+  PlayerSession s(false);
+  ASSERT_TRUE(s.ready()) << s.reason();
+  ASSERT_TRUE(s.start({s.movie("a.gor"), s.movie("b.gor"), "-np", "-nl", s.movie("c.gor")}, false));
+  EXPECT_EQ(s.wait(), 0) << s.errorText();
+  const std::vector<std::vector<long>> playbacks = playbacksOf(s.log());
+  ASSERT_EQ(playbacks.size(), 3u);
+  EXPECT_EQ(playbacks[0].size(), 11u);
+  EXPECT_EQ(playbacks[1].size(), 16u);
+  EXPECT_EQ(playbacks[2].size(), 21u);
+  EXPECT_EQ(s.readConfig()["FILE_PATH"], s.movie("c.gor"));
+
+  ASSERT_TRUE(s.start({s.movie("a.gor"), s.movie("missing.gor"), s.movie("c.gor"), "-np", "-nl"}, false));
+  s.wait();
+  EXPECT_EQ(playbacksOf(s.log()).size(), 1u);
+  EXPECT_NE(s.errorText().find("file open error"), std::string::npos) << s.errorText();
+  EXPECT_EQ(s.readConfig()["FILE_PATH"], s.movie("missing.gor"));
 }
 
 }  // namespace
