@@ -26,11 +26,12 @@ char currentPath[kPathBytes];
 namespace {
 
 const char kUsage[] =
-    "usage: korvel [MOVIE] [OPTIONS]\n"
-    "Plays QEM, GOR and LUB movies full screen. With no MOVIE the Open File dialog\n"
+    "usage: korvel [OPTIONS] [MOVIE...]\n"
+    "Plays QEM, GOR and LUB movies full screen. Several movies play in turn, as a\n"
+    "multiple selection of the dialog does. With no MOVIE the Open File dialog\n"
     "chooses one or several movies and the player's settings.\n"
     "\n"
-    "  -s W,H     display size (default 320,240)     -d, -dN    zoom 2, or zoom N\n"
+    "  -sW,H      display size, e.g. -s800,600       -d, -dN    zoom 2, or zoom N\n"
     "  -w         stretch over the whole screen      -o         overlay display\n"
     "  -4 -9 -16 -25 -36   copies of the picture     -delay0/1/2  cascade of copies\n"
     "  -NTSC      59.94 Hz correction                -runo      60.07 Hz correction\n"
@@ -43,7 +44,42 @@ const char kUsage[] =
     "  --help, --version\n"
     "\n"
     "While playing: Space or the left button starts or replays, Esc or the right button\n"
-    "stops, Q stops and skips the rest of a selection.\n";
+    "stops, Q stops and skips the rest of the movies.\n"
+    "\n"
+    "Settings are kept in $XDG_CONFIG_HOME/korvel/.korvel (~/.config/korvel/.korvel),\n"
+    "or in .korvel beside the program when one is there already.\n";
+
+}  // namespace
+
+namespace {
+
+// Names on standard error the first argument that made the command line rejected.
+void reportRejectedArgument(const SplitArguments& split) {
+  std::string culprit;
+  for (const PortOption& option : split.portOptions) {
+    const bool known = (option.name == "--present-log" && option.hasValue) ||
+                       ((option.name == "--help" || option.name == "--version") && !option.hasValue);
+    if (!known) {
+      culprit = option.name;
+      if (option.name == "--present-log") culprit.append(" (needs a FILE)");
+      break;
+    }
+  }
+  if (culprit.empty()) {
+    for (const std::string& arg : split.playerArgs) {
+      PlayerSettings scratch;
+      char path[kPathBytes] = {};
+      std::vector<std::string> paths;
+      if (parseArguments({arg}, scratch, path, &paths) == 0) {
+        culprit = arg.substr(0, 77);
+        if (arg.size() > 77) culprit.append("...");
+        break;
+      }
+    }
+  }
+  std::fprintf(stderr, "korvel: cannot read the option '%s' (korvel --help lists the options)\n",
+               culprit.empty() ? "?" : culprit.c_str());
+}
 
 }  // namespace
 
@@ -57,6 +93,9 @@ void showLastError() {
 int playFile(const char* path) {
   const int result = playMovie(path);
   showLastError();
+  if (result == kPlayFailed && soundDeviceFailed()) {
+    std::fprintf(stderr, "korvel: no sound device could be opened; -ns plays the movie without sound\n");
+  }
   return result == kPlayFailed ? 0 : 1;
 }
 
@@ -94,6 +133,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
   if (!known || parseArguments(split.playerArgs, settings, currentPath, &named) == 0) {
     setLastError(kBadCommandLine);
     showLastError();
+    reportRejectedArgument(split);
     return 0;
   }
   if (!presentLog.empty() && !openPresentLog(presentLog)) {

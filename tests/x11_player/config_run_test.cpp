@@ -67,14 +67,19 @@ TEST(ConfigRunTest, LeadingIgnoreOptionLeavesTheFileAlone) {
 TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
   PlayerSession s(false);
   ASSERT_TRUE(s.ready()) << s.reason();
-  const std::vector<std::vector<std::string>> rejected = {
-      {"-x"},
-      {s.movie("a.gor"), "-x", s.movie("b.gor")},
-      {"-delay3", s.movie("a.gor")},
-      {"--no-such-option", s.movie("a.gor")},
+  struct Rejected {
+    std::vector<std::string> args;
+    std::string culprit;  // the argument stderr names
+  };
+  const std::vector<Rejected> rejected = {
+      {{"-x"}, "-x"},
+      {{s.movie("a.gor"), "-np", "-x", s.movie("b.gor")}, "-x"},
+      {{"-delay3", s.movie("a.gor")}, "-delay3"},
+      {{"-s", "800,600", s.movie("a.gor")}, "-s"},
+      {{"--no-such-option", s.movie("a.gor")}, "--no-such-option"},
   };
   for (bool withFile : {false, true}) {
-    for (const std::vector<std::string>& args : rejected) {
+    for (const auto& [args, culprit] : rejected) {
       SCOPED_TRACE(args.front() + (withFile ? " with a file" : " without a file"));
       std::filesystem::remove(s.configPath());
       if (withFile) s.writeConfig({{"SIZE", "3"}});
@@ -83,11 +88,29 @@ TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
       EXPECT_EQ(s.wait(), 0);
       EXPECT_NE(s.errorText().find("KORVEL: bad command line\n"), std::string::npos)
           << s.errorText();
+      EXPECT_NE(s.errorText().find("cannot read the option '" + culprit + "' (korvel --help"), std::string::npos)
+          << s.errorText();
       EXPECT_TRUE(s.log().empty());
       EXPECT_EQ(std::filesystem::exists(s.configPath()), withFile);
       EXPECT_EQ(bytesOf(s.configPath()), before);
     }
   }
+}
+
+// --help shows the options as the parser reads them: the size as one word.
+TEST(ConfigRunTest, HelpShowsTheSizeOptionAsItIsRead) {
+  PlayerSession s(false);
+  ASSERT_TRUE(s.ready()) << s.reason();
+  ASSERT_TRUE(s.start({"--help"}, false));
+  EXPECT_EQ(s.wait(), 0);
+  std::ifstream in(s.file("stdout.txt"));
+  const std::string help((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(help.find("-sW,H      display size, e.g. -s800,600"), std::string::npos) << help;
+  EXPECT_NE(help.find("[MOVIE...]"), std::string::npos) << help;
+  EXPECT_NE(help.find("~/.config/korvel/.korvel"), std::string::npos) << help;
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-s800,600", "-np", "-nl"}, false));
+  EXPECT_EQ(s.wait(), 0) << s.errorText();
+  EXPECT_EQ(s.readConfig()["SCREEN_X"], "800");
 }
 
 // Without a file beside the player the settings go to the user's own folder
