@@ -148,5 +148,21 @@ TEST(PlayerBinary, PlaysWithoutAnyDisplay) {
   EXPECT_EQ(failed.err.find("XDG_RUNTIME_DIR"), std::string::npos) << failed.err;
 }
 
+// With no sound device the playback fails with the sound's message, and standard error
+// then says how to play the movie anyway.
+TEST(PlayerBinary, NoSoundDevicePointsToPlayingWithoutSound) {
+  const std::string movie = testFilePath("nosound.lub");
+  const ToolRun made = runToolWords("demo " + movie + " --seconds 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const PlayerRun run = runPlayer(movie + " -np -nl", "KORVEL_NO_MESSAGE_BOX=1 SDL_AUDIODRIVER=no-such-driver ");
+  const std::size_t message = run.err.find("KORVEL: error DirectSoundCreate\n");
+  const std::size_t hint = run.err.find("-ns plays the movie without sound");
+  ASSERT_NE(message, std::string::npos) << run.err;
+  ASSERT_NE(hint, std::string::npos) << run.err;
+  EXPECT_LT(message, hint);
+  const PlayerRun silent = runPlayer(movie + " -np -nl -ns", "KORVEL_NO_MESSAGE_BOX=1 SDL_AUDIODRIVER=no-such-driver ");
+  EXPECT_EQ(silent.err, "");
+}
+
 }  // namespace
 }  // namespace korvel::test
