@@ -50,6 +50,8 @@ int openSound(int runo) {
   setup.audioChunkBytes = theMovie.info.audioChunkBytes;
   setup.slotCount = frameRing.slotCount;
   setup.runo = runo;
+  const int64_t fileBytes = fileLength(theMovie.file);
+  setup.fileBytes = fileBytes > 0 ? static_cast<uint64_t>(fileBytes) : 0;
   return openSound(soundStream, soundOps(), setup);
 }
 

@@ -25,6 +25,8 @@ char currentPath[kPathBytes];
 
 namespace {
 
+bool lastPlayFailed = false;  // the last movie tried could not be played
+
 const char kUsage[] =
     "usage: korvel [OPTIONS] [MOVIE...]\n"
     "Plays QEM, GOR and LUB movies full screen. Several movies play in turn, as a\n"
@@ -92,6 +94,7 @@ void showLastError() {
 
 int playFile(const char* path) {
   const int result = playMovie(path);
+  lastPlayFailed = result == kPlayFailed;
   showLastError();
   if (result == kPlayFailed && soundDeviceFailed()) {
     std::fprintf(stderr, "korvel: no sound device could be opened; -ns plays the movie without sound\n");
@@ -103,6 +106,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
   PlayerSettings& settings = playerSettings;
   currentPath[0] = '\0';
   settings.filePath[0] = '\0';
+  lastPlayFailed = false;
 
   // The port's own long options come out first; the rest is the player's command line.
   const SplitArguments split = splitPortOptions(args, {"--present-log"});
@@ -134,19 +138,16 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     setLastError(kBadCommandLine);
     showLastError();
     reportRejectedArgument(split);
-    return 0;
+    return 1;
   }
-  if (!presentLog.empty() && !openPresentLog(presentLog)) {
-    std::fprintf(stderr, "korvel: cannot write %s\n", presentLog.c_str());
-    return 0;
-  }
+  if (!presentLog.empty() && !openPresentLog(presentLog)) return 1;
 
   // Before the window: SDL then leaves SIGINT and SIGTERM to the program.
   catchTerminationSignals();
   if (!createMainWindow()) {
     showLastError();
     closePresentLog();
-    return 0;
+    return 1;
   }
   if (backends.chooseDisplay != nullptr) useDisplayOps(backends.chooseDisplay(mainWindow()));
 
@@ -156,6 +157,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
                  "korvel: the Open File dialog needs a display; name a movie on the command line "
                  "(korvel --help)\n");
     runLoop = false;
+    lastPlayFailed = true;
   }
   if (runLoop) {
     FileLoopHooks hooks;
@@ -170,11 +172,12 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     }
   }
 
-  closePresentLog();
+  int status = lastPlayFailed ? 1 : 0;
+  if (!closePresentLog()) status = 1;
   destroyMainWindow();
   // Ended by SIGINT or SIGTERM: the shell's status for a program ended by that signal.
   if (const int sig = terminationSignal(); sig != 0) return 128 + sig;
-  return 0;
+  return status;
 }
 
 }  // namespace korvel
