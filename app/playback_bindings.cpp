@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/playback_state.h"
+#include "app/playback_wait.h"
 #include "codec/decode_frame.h"
 #include "codec/pixel_lut.h"
 #include "display/display_layout.h"
@@ -93,7 +94,7 @@ int isFrameOnTime() {
 
 void waitForFrameTime() {
   if (!soundOn()) return;
-  waitForFrameTime(soundStream, soundOps(), frameClockBytes(), playbackState.stopRequested);
+  waitForFrameTime(soundStream, soundOps(), frameClockBytes(), playbackWaitExit());
 }
 
 int queueFrameAudio(const uint8_t* chunk) {
