@@ -60,17 +60,7 @@ class DialogTest : public ::testing::Test {
       (*queue)[i]();
       runOnDialogLoop(delayMs, [runFrom, i] { (*runFrom)(i + 1); });
     };
-    auto waitReady = std::make_shared<std::function<void(int)>>();
-    *waitReady = [runFrom, waitReady](int triesLeft) {
-      int x, y, w, h;
-      const bool ready = !dialogCurrentFolder().empty() && dialogWidgetScreenRect("korvel-open-button", x, y, w, h);
-      if (ready || triesLeft == 0) {
-        runOnDialogLoop(300, [runFrom] { (*runFrom)(0); });
-      } else {
-        runOnDialogLoop(100, [waitReady, triesLeft] { (*waitReady)(triesLeft - 1); });
-      }
-    };
-    runOnDialogLoop(200, [waitReady] { (*waitReady)(150); });
+    runWhenDialogShown([runFrom] { (*runFrom)(0); });
     const int budget = 15000 + static_cast<int>(queue->size()) * delayMs * 2;
     runOnDialogLoop(budget, [] { click("korvel-cancel-button"); });
   }
