@@ -60,7 +60,9 @@ int16_t adpcmDecodeStep(AdpcmCoderState& state, uint8_t nibble) {
   return state.predictor;
 }
 
-std::vector<uint8_t> encodeAdpcm4(AdpcmEncoder& encoder, const int16_t* samples, size_t frames, int channels) {
+std::vector<uint8_t> encodeAdpcm4(AdpcmEncoder& encoder, const int16_t* samples, size_t frames, int channels,
+                                  size_t available) {
+  available = std::max(available, frames);
   const size_t stride = static_cast<size_t>(channels);
   const int lookahead = std::clamp(encoder.lookahead, 1, 3);
   // Each channel's codes in time order; the lookahead never reaches past the input.
@@ -68,7 +70,7 @@ std::vector<uint8_t> encodeAdpcm4(AdpcmEncoder& encoder, const int16_t* samples,
   for (int c = 0; c < channels; ++c) {
     codes[c].resize(frames);
     for (size_t i = 0; i < frames; ++i) {
-      const int depth = static_cast<int>(std::min<size_t>(lookahead, frames - i));
+      const int depth = static_cast<int>(std::min<size_t>(lookahead, available - i));
       codes[c][i] = chooseNibble(encoder.channel[c], samples + i * stride + c, stride, depth);
     }
   }
