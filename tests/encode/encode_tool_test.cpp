@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -224,11 +225,20 @@ TEST_F(EncodeTool, RefusesWhatTheContainerCannotStore) {
       {"unknown option", "--colour " + video + " " + out, 2, "usage: korvel-tool encode"},
       {"no output", video, 2, "usage: korvel-tool encode"},
   };
+  // A refused encoding leaves the file of that name as it was and no part of its own.
+  {
+    std::ofstream older(out, std::ios::binary);
+    older << "older";
+  }
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ToolRun run = runTool("encode " + c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(fileText(out), "older");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find("refused.mov.part"), std::string::npos) << entry.path();
   }
 }
 
