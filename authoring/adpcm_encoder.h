@@ -35,4 +35,11 @@ struct AdpcmEncoder {
 std::vector<uint8_t> encodeAdpcm4(AdpcmEncoder& encoder, const int16_t* samples, size_t frames, int channels,
                                   size_t available = 0);
 
+// One channel of it: codes[i] for sample frame i of samples (stride values apart), the
+// state carried on; available as above.
+void encodeAdpcmChannel(AdpcmCoderState& state, const int16_t* samples, size_t stride, size_t frames,
+                        size_t available, int lookahead, uint8_t* codes);
+// The stored bytes of the channels' codes (right unused for mono).
+std::vector<uint8_t> packAdpcmCodes(const uint8_t* left, const uint8_t* right, size_t frames, int channels);
+
 }  // namespace korvel

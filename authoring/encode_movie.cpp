@@ -136,38 +136,62 @@ struct SoundPlan {
 
 void appendSampleBigEndian(std::vector<uint8_t>& out, int16_t sample);
 
-// Frame k's audio chunk (and, for 16-bit sound, its size table entry).
-bool makeAudioChunk(SoundPlan& plan, const AudioInput& audio, uint64_t k, MovieFrameData& frame) {
+// Frame k's 16-bit audio chunk and its size table entry.
+bool makeAudioChunk(const SoundPlan& plan, const AudioInput& audio, uint64_t k, MovieFrameData& frame) {
   const uint64_t first = plan.start(k), count = plan.start(k + 1) - first;
-  const std::size_t channels = plan.channels;
-  if (!plan.packed) {
-    std::vector<int16_t> samples(count * channels);
-    if (count > 0 && !audio.read(first, count, samples.data())) return false;
-    frame.audio.reserve(samples.size() * 2);
-    for (int16_t v : samples) appendSampleBigEndian(frame.audio, v);
-    frame.audioSize = static_cast<int64_t>(frame.audio.size());
-    return true;
-  }
+  std::vector<int16_t> samples(count * plan.channels);
+  if (count > 0 && !audio.read(first, count, samples.data())) return false;
+  frame.audio.reserve(samples.size() * 2);
+  for (int16_t v : samples) appendSampleBigEndian(frame.audio, v);
+  frame.audioSize = static_cast<int64_t>(frame.audio.size());
+  return true;
+}
+
+// The packed sound of frames k0 to k0 + n - 1: read at once, each channel coded on its
+// own task (the channels are independent), then cut into the frames' chunks.
+struct PackedBatch {
+  uint64_t first = 0, count = 0, ahead = 0;
+  std::vector<int16_t> samples;
+  std::vector<uint8_t> codes[2];
+  double signal[2] = {0, 0}, noise[2] = {0, 0};
+};
+
+bool readPackedBatch(const SoundPlan& plan, const AudioInput& audio, uint64_t k0, uint64_t n, PackedBatch& b) {
+  b.first = plan.start(k0);
+  b.count = plan.start(k0 + n) - b.first;
   // The coder looks up to three sample frames ahead, never past the movie's sound.
-  const uint64_t ahead = std::min<uint64_t>(3, plan.movieFrames - first - count);
-  std::vector<int16_t> samples((count + ahead) * channels);
-  if (!samples.empty() && !audio.read(first, count + ahead, samples.data())) return false;
-  frame.audio = encodeAdpcm4(plan.encoder, samples.data(), count, static_cast<int>(channels), count + ahead);
+  b.ahead = std::min<uint64_t>(3, plan.movieFrames - b.first - b.count);
+  b.samples.assign((b.count + b.ahead) * plan.channels, 0);
+  return b.samples.empty() || audio.read(b.first, b.count + b.ahead, b.samples.data());
+}
+
+void codePackedChannel(SoundPlan& plan, PackedBatch& b, uint32_t c) {
+  const std::size_t stride = plan.channels;
+  b.codes[c].resize(b.count);
+  encodeAdpcmChannel(plan.encoder.channel[c], b.samples.data() + c, stride, b.count, b.count + b.ahead,
+                     plan.encoder.lookahead, b.codes[c].data());
   // The coding noise against the input, with the decoder's own arithmetic.
-  for (uint64_t i = 0; i + 1 < count; i += 2) {
-    for (std::size_t c = 0; c < channels; ++c) {
-      const uint8_t byte = frame.audio[(i / 2) * channels + c];
-      for (uint64_t half = 0; half < 2; ++half) {
-        const int16_t out = adpcmDecodeStep(plan.check[c], half == 0 ? byte >> 4 : byte & 15);
-        if (first + i + half < plan.measured) {
-          const double x = samples[(i + half) * channels + c];
-          plan.signal += x * x;
-          plan.noise += (out - x) * (out - x);
-        }
-      }
+  b.signal[c] = b.noise[c] = 0;
+  for (uint64_t i = 0; i < b.count; ++i) {
+    const int16_t out = adpcmDecodeStep(plan.check[c], b.codes[c][i]);
+    if (b.first + i < plan.measured) {
+      const double x = b.samples[i * stride + c];
+      b.signal[c] += x * x;
+      b.noise[c] += (out - x) * (out - x);
     }
   }
-  return true;
+}
+
+void cutPackedBatch(SoundPlan& plan, PackedBatch& b, uint64_t k0, MovieFrameData* frames, uint64_t n) {
+  for (uint32_t c = 0; c < plan.channels; ++c) {
+    plan.signal += b.signal[c];
+    plan.noise += b.noise[c];
+  }
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint64_t at = plan.start(k0 + i) - b.first, count = plan.start(k0 + i + 1) - plan.start(k0 + i);
+    frames[i].audio = packAdpcmCodes(b.codes[0].data() + at, plan.channels > 1 ? b.codes[1].data() + at : nullptr,
+                                     count, static_cast<int>(plan.channels));
+  }
 }
 
 void appendSampleBigEndian(std::vector<uint8_t>& out, int16_t sample) {
@@ -267,6 +291,7 @@ int encodeMovieStream(const EncodeSettings& s, const PictureInput& pictures, con
   std::vector<uint16_t> last;  // the batch's last picture, the next batch's previous one
   std::vector<MovieFrameData> frames(batch);
   std::vector<std::function<void()>> tasks;
+  PackedBatch packed;
   for (uint32_t k0 = 0; k0 < count; k0 += batch) {
     const uint32_t n = std::min(batch, count - k0);
     for (uint32_t i = 0; i < n; ++i) {
@@ -296,18 +321,24 @@ int encodeMovieStream(const EncodeSettings& s, const PictureInput& pictures, con
         }
       });
     }
-    // The sound runs on in one line through the frames, beside the pictures.
+    // The sound runs on in one line through the frames, beside the pictures; packed
+    // sound one line per channel.
     bool soundRead = true;
-    if (sound.present) {
+    if (sound.packed) {
+      soundRead = readPackedBatch(sound, *audio, k0, n, packed);
+      for (uint32_t c = 0; c < sound.channels && soundRead; ++c)
+        tasks.emplace_back([&, c] { codePackedChannel(sound, packed, c); });
+    } else if (sound.present) {
       tasks.emplace_back([&] {
         for (uint32_t i = 0; i < n && soundRead; ++i) soundRead = makeAudioChunk(sound, *audio, k0 + i, frames[i]);
       });
     }
-    runTasks(tasks, threads);
+    if (soundRead) runTasks(tasks, threads);
     if (!soundRead) {
       if (lastError() == nullptr) setLastError("cannot read the input sound");
       return 0;
     }
+    if (sound.packed) cutPackedBatch(sound, packed, k0, frames.data(), n);
     for (uint32_t i = 0; i < n; ++i) {
       report.videoBytes += frames[i].video.size();
       if (!output.frame(std::move(frames[i]))) return 0;
