@@ -3,6 +3,7 @@
 // time), and only x86 builds carry them.
 #include "codec/raw_kernels.h"
 
+#include <cstring>
 #include <vector>
 
 #include "base/cpu_features.h"
@@ -26,11 +27,19 @@ inline uint16_t convert555(uint32_t p) {
   return static_cast<uint16_t>(((p << 4) & 0x7C00u) | ((p >> 6) & 0x03E0u) | ((p >> 1) & 0x001Fu));
 }
 
+// P from the two bytes as one little-endian word: the bytes swapped.
+inline uint32_t storedValue(const uint8_t* bytes) {
+  uint16_t word;
+  std::memcpy(&word, bytes, 2);
+  const uint32_t w = word;
+  return ((w << 8) | (w >> 8)) & 0xFFFFu;
+}
+
 void convertPortable(const uint8_t* in, uint16_t* out, std::size_t count, int32_t rgb555) {
   if (rgb555 != 0) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = convert555((uint32_t{in[2 * i]} << 8) | in[2 * i + 1]);
+    for (std::size_t i = 0; i < count; ++i) out[i] = convert555(storedValue(in + 2 * i));
   } else {
-    for (std::size_t i = 0; i < count; ++i) out[i] = convert565((uint32_t{in[2 * i]} << 8) | in[2 * i + 1]);
+    for (std::size_t i = 0; i < count; ++i) out[i] = convert565(storedValue(in + 2 * i));
   }
 }
 

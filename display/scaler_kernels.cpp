@@ -26,6 +26,8 @@ namespace korvel {
 
 namespace {
 
+#ifdef KORVEL_X86_KERNELS
+
 // One target pixel of a group: source pixels a and b of the group, weight of a (4: a copy).
 struct Tap {
   int8_t a, b, w;
@@ -109,8 +111,6 @@ Plan makePlan(const Pattern& p) {
   }
   return plan;
 }
-
-#ifdef KORVEL_X86_KERNELS
 
 using PlainRow = void (*)(const uint16_t*, uint16_t*, int32_t, int32_t, int32_t);
 
