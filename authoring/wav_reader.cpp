@@ -1,6 +1,7 @@
 #include "authoring/wav_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -102,7 +103,7 @@ bool readWav(const std::string& path, PcmAudio& audio, std::string& error) {
   audio = stream.format;
   audio.samples.resize(stream.frames * audio.channels);
   if (!stream.read(0, stream.frames, audio.samples.data())) {
-    error = "cannot read " + path;
+    error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   return true;
@@ -115,12 +116,12 @@ WavStream::~WavStream() {
 bool WavStream::open(const std::string& path, std::string& error) {
   file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    error = "cannot open " + path;
+    error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
   long end = -1;
   if (std::fseek(file, 0, SEEK_END) != 0 || (end = std::ftell(file)) < 0) {
-    error = "cannot read " + path;
+    error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   const ReadAt readAt = [this](uint64_t offset, std::size_t n, uint8_t* out) {

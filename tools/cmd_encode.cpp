@@ -6,9 +6,9 @@
 #include "base/last_error.h"
 #include "authoring/encode_movie.h"
 #include "tools/progress_bar.h"
+#include "tools/atomic_output.h"
 #include "tools/picture_file.h"
 #include "tools/read_all.h"
-#include "tools/temporary_output.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -39,7 +39,9 @@ int runEncode(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    auto number = [&](uint32_t low, uint32_t high, uint32_t& out) { return hasValue && parseNumber(args[++i], low, high, out); };
+    auto number = [&](uint32_t low, uint32_t high, uint32_t& out) {
+      return hasValue && parseOptionNumber(a, args[++i], low, high, out);
+    };
     if (a == "--container" && hasValue) {
       container = args[++i];
     } else if (a == "--codec" && hasValue) {
@@ -47,8 +49,8 @@ int runEncode(const std::vector<std::string>& args) {
     } else if (a == "--size" && hasValue) {
       const std::string v = args[++i];
       const size_t x = v.find('x');
-      if (x == std::string::npos || !parseNumber(v.substr(0, x), 1, 65535, settings.width) ||
-          !parseNumber(v.substr(x + 1), 1, 65535, settings.height)) {
+      if (x == std::string::npos || !parseOptionNumber("--size width", v.substr(0, x), 1, 65535, settings.width) ||
+          !parseOptionNumber("--size height", v.substr(x + 1), 1, 65535, settings.height)) {
         return usageError(kEncode);
       }
     } else if (a == "--time-base") {
@@ -96,10 +98,7 @@ int runEncode(const std::vector<std::string>& args) {
   settings.packedAudio = sound == "adpcm";
 
   PictureFile input;
-  if (!openPictureFile(files[0], input)) {
-    std::fprintf(stderr, "cannot read %s\n", files[0].c_str());
-    return 1;
-  }
+  if (!openPictureFile(files[0], input)) return 1;
   const uint64_t pictureBytes = 2ull * settings.width * settings.height;
   if (input.bytes == 0 || input.bytes % pictureBytes != 0 || input.bytes / pictureBytes > 0xFFFFFFFFull) {
     std::fprintf(stderr, "%s holds %llu bytes, not a whole number of %u x %u RGB565 pictures\n", files[0].c_str(),
@@ -129,27 +128,36 @@ int runEncode(const std::vector<std::string>& args) {
     audio.read = [&wav](uint64_t first, size_t count, int16_t* out) { return wav.read(first, count, out); };
   }
 
-  TemporaryOutput output;
-  if (!openTemporaryOutput(out, output)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
+  AtomicOutput output(out);
+  if (!output.open()) return 1;
   MovieSpec spec;
   EncodeReport report;
   EncodeOptions options;
   options.threads = threads;
   ProgressBar bar = startProgress("encoding");
-  const int ok = encodeMovieFile(settings, pictures, audioPath.empty() ? nullptr : &audio, output.file, spec, report,
-                                 [&](uint32_t done, uint32_t total) { updateProgress(bar, done, total); }, options);
+  const EncodeProgress progress = [&](uint32_t done, uint32_t total) { updateProgress(bar, done, total); };
+  const AudioInput* soundInput = audioPath.empty() ? nullptr : &audio;
+  int ok = 0;
+  if (std::fseek(output.file(), 0, SEEK_CUR) == 0) {
+    ok = encodeMovieFile(settings, pictures, soundInput, output.file(), spec, report, progress, options);
+  } else {
+    // An output that cannot seek (a pipe): the whole movie is made in memory first.
+    std::vector<MovieFrameData> frames;
+    FrameOutput collect;
+    collect.begin = [&](const MovieSpec&, uint32_t) { return true; };
+    collect.frame = [&](MovieFrameData&& frame) {
+      frames.push_back(std::move(frame));
+      return true;
+    };
+    ok = encodeMovieStream(settings, pictures, soundInput, collect, spec, report, progress, options) &&
+         output.write(buildMovie(spec, frames));
+  }
   finishProgress(bar);
   if (ok == 0) {
-    discardTemporaryOutput(output);
-    return failWithLastError("cannot encode");
+    output.discard();
+    return lastError() != nullptr ? failWithLastError("cannot encode") : 1;
   }
-  if (!commitTemporaryOutput(output)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
+  if (!output.commit()) return 1;
   if (report.paddedAudioFrames > 0) {
     std::fprintf(stderr, "note: %llu sample frames of silence added after the sound's end\n",
                  static_cast<unsigned long long>(report.paddedAudioFrames));
@@ -159,16 +167,18 @@ int runEncode(const std::vector<std::string>& args) {
                  static_cast<unsigned long long>(report.droppedAudioFrames));
   }
   const uint64_t raw = pictureBytes * pictures.count;
-  std::printf("%s: %s, %u frames of %u x %u, video %llu bytes (%.1f %% of raw)", out.c_str(),
+  // The summary goes beside the movie, not into it, when the movie goes to standard output.
+  std::FILE* summary = out == "-" ? stderr : stdout;
+  std::fprintf(summary, "%s: %s, %u frames of %u x %u, video %llu bytes (%.1f %% of raw)", out.c_str(),
               containerName(settings.container), pictures.count, settings.width, settings.height,
               static_cast<unsigned long long>(report.videoBytes), 100.0 * report.videoBytes / raw);
   if (!audioPath.empty()) {
     const bool packed = spec.packedAudio;
-    std::printf(", sound %u Hz %s %s, %u samples per frame", audio.rate, audio.channels == 1 ? "mono" : "stereo",
+    std::fprintf(summary, ", sound %u Hz %s %s, %u samples per frame", audio.rate, audio.channels == 1 ? "mono" : "stereo",
                 packed ? "4-bit ADPCM" : "16-bit PCM", report.samplesPerFrame);
-    if (packed) std::printf(", SNR %.1f dB", report.adpcmSnrDb);
+    if (packed) std::fprintf(summary, ", SNR %.1f dB", report.adpcmSnrDb);
   }
-  std::printf("\n");
+  std::fprintf(summary, "\n");
   return 0;
 }
 

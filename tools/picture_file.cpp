@@ -1,5 +1,7 @@
 #include "tools/picture_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace korvel::tool {
@@ -24,9 +26,7 @@ bool lengthOf(std::FILE* f, uint64_t& bytes) {
   return true;
 }
 
-}  // namespace
-
-bool openPictureFile(const std::string& path, PictureFile& out) {
+bool openPicturesOrFail(const std::string& path, PictureFile& out) {
   if (path != "-") {
     out.file = std::fopen(path.c_str(), "rb");
     return out.file != nullptr && lengthOf(out.file, out.bytes);
@@ -39,6 +39,14 @@ bool openPictureFile(const std::string& path, PictureFile& out) {
     if (std::fwrite(buffer.data(), 1, got, out.file) != got) return false;
   }
   return std::ferror(stdin) == 0 && std::fflush(out.file) == 0 && lengthOf(out.file, out.bytes);
+}
+
+}  // namespace
+
+bool openPictureFile(const std::string& path, PictureFile& out) {
+  if (openPicturesOrFail(path, out)) return true;
+  std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), std::strerror(errno != 0 ? errno : EIO));
+  return false;
 }
 
 }  // namespace korvel::tool

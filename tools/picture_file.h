@@ -19,8 +19,8 @@ struct PictureFile {
   ~PictureFile();
 };
 
-// Opens path and finds its length; the file position is at its start. false when it
-// cannot be opened or read.
+// Opens path and finds its length; the file position is at its start. false, with
+// "cannot read PATH: reason" on standard error, when it cannot be opened or read.
 bool openPictureFile(const std::string& path, PictureFile& out);
 
 }  // namespace korvel::tool

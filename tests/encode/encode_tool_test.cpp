@@ -196,6 +196,20 @@ TEST_F(EncodeTool, EveryContainerDecodesBackToItsInput) {
   }
 }
 
+// A movie written to standard output through a pipe (which cannot seek) is the movie
+// written to a file, with no summary line in it.
+TEST_F(EncodeTool, StandardOutputGetsTheSameMovieAsAFile) {
+  for (const char* container : {"qem", "lub"}) {
+    SCOPED_TRACE(container);
+    const std::string file = test::testFilePath(std::string("to-file.") + container);
+    const std::string options = std::string("encode --container ") + container + " --audio " + wav + " " + video;
+    ASSERT_EQ(runTool(options + " " + file).status, 0);
+    const ToolRun run = runTool(options + " - 2>/dev/null | cat");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileText(file));
+  }
+}
+
 TEST_F(EncodeTool, RefusesWhatTheContainerCannotStore) {
   const std::string odd = test::testFilePath("22050.wav"), small = test::testFilePath("small.rgb565"),
                     cut = test::testFilePath("cut.rgb565");
