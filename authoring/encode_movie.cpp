@@ -352,28 +352,36 @@ int encodeMovieStream(const EncodeSettings& s, const PictureInput& pictures, con
   return 1;
 }
 
+MovieFileOutput movieFileOutputOf(std::FILE* file) {
+  MovieFileOutput out;
+  out.write = [file](const uint8_t* data, std::size_t size) {
+    if (size == 0 || std::fwrite(data, 1, size, file) == size) return true;
+    setLastError("cannot write the movie");
+    return false;
+  };
+  out.rewind = [file] {
+    if (std::fseek(file, 0, SEEK_SET) == 0) return true;
+    setLastError("cannot write the movie");
+    return false;
+  };
+  return out;
+}
+
 int encodeMovieFile(const EncodeSettings& settings, const PictureInput& pictures, const AudioInput* audio,
-                    std::FILE* out, MovieSpec& spec, EncodeReport& report, const EncodeProgress& progress,
+                    const MovieFileOutput& out, MovieSpec& spec, EncodeReport& report, const EncodeProgress& progress,
                     const EncodeOptions& options) {
   MovieTables tables;
   std::vector<uint8_t> bytes;
-  auto put = [&](const std::vector<uint8_t>& data) {
-    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
-      setLastError("cannot write the movie");
-      return false;
-    }
-    return true;
-  };
+  auto put = [&](const std::vector<uint8_t>& data) { return out.write(data.data(), data.size()); };
   FrameOutput output;
   output.begin = [&](const MovieSpec& s, uint32_t frameCount) {
     // The head's length depends on the frame count alone, not on the table values.
     MovieTables room;
     room.videoSizes.assign(frameCount, 0);
     room.audioSizes.assign(frameCount, 0);
-    const std::vector<uint8_t> zeros(movieHead(s, room).size(), 0);
     tables.videoSizes.reserve(frameCount);
     tables.audioSizes.reserve(frameCount);
-    return put(zeros);
+    return put(std::vector<uint8_t>(movieHead(s, room).size(), 0));
   };
   output.frame = [&](MovieFrameData&& frame) {
     addToTables(tables, spec, frame);
@@ -382,11 +390,7 @@ int encodeMovieFile(const EncodeSettings& settings, const PictureInput& pictures
     return put(bytes);
   };
   if (!encodeMovieStream(settings, pictures, audio, output, spec, report, progress, options)) return 0;
-  if (std::fseek(out, 0, SEEK_SET) != 0 || !put(movieHead(spec, tables)) || std::fflush(out) != 0) {
-    setLastError("cannot write the movie");
-    return 0;
-  }
-  return 1;
+  return out.rewind() && put(movieHead(spec, tables)) ? 1 : 0;
 }
 
 int encodeMovie(const EncodeSettings& s, const std::vector<uint16_t>& pictures, const PcmAudio* audio,

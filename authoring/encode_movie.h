@@ -81,11 +81,20 @@ int encodeMovieStream(const EncodeSettings& settings, const PictureInput& pictur
                       const FrameOutput& output, MovieSpec& spec, EncodeReport& report,
                       const EncodeProgress& progress = {}, const EncodeOptions& options = {});
 
+// A file being written: write appends bytes, rewind goes back to the file's start; each
+// returns false when it fails (and reports why, or sets LastError).
+struct MovieFileOutput {
+  std::function<bool(const uint8_t* data, std::size_t size)> write;
+  std::function<bool()> rewind;
+};
+// Over a stream open for writing ("cannot write the movie" in LastError on failure).
+MovieFileOutput movieFileOutputOf(std::FILE* file);
+
 // The same into a file: room for the header and tables first, the frames as they are
 // made, then the header and tables written over the room left for them.
 int encodeMovieFile(const EncodeSettings& settings, const PictureInput& pictures, const AudioInput* audio,
-                    std::FILE* out, MovieSpec& spec, EncodeReport& report, const EncodeProgress& progress = {},
-                    const EncodeOptions& options = {});
+                    const MovieFileOutput& out, MovieSpec& spec, EncodeReport& report,
+                    const EncodeProgress& progress = {}, const EncodeOptions& options = {});
 
 // pictures: frame after frame of width × height 5-6-5 values, all in memory; audio may
 // be null (a silent movie). The coded frames are collected in frames.

@@ -1,4 +1,5 @@
 // korvel-tool encode: a QEM, GOR or LUB movie from raw 5-6-5 pictures and a WAV file.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -138,8 +139,17 @@ int runEncode(const std::vector<std::string>& args) {
   const EncodeProgress progress = [&](uint32_t done, uint32_t total) { updateProgress(bar, done, total); };
   const AudioInput* soundInput = audioPath.empty() ? nullptr : &audio;
   int ok = 0;
+  clearLastError();
   if (std::fseek(output.file(), 0, SEEK_CUR) == 0) {
-    ok = encodeMovieFile(settings, pictures, soundInput, output.file(), spec, report, progress, options);
+    // Failures to write are reported by the output itself, with their reason.
+    MovieFileOutput file;
+    file.write = [&](const uint8_t* data, size_t size) { return output.write(data, size); };
+    file.rewind = [&] {
+      if (std::fseek(output.file(), 0, SEEK_SET) == 0) return true;
+      output.fail(errno);
+      return false;
+    };
+    ok = encodeMovieFile(settings, pictures, soundInput, file, spec, report, progress, options);
   } else {
     // An output that cannot seek (a pipe): the whole movie is made in memory first.
     std::vector<MovieFrameData> frames;

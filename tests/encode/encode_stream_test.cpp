@@ -91,7 +91,7 @@ TEST(EncodeStream, FileIsTheWholeLayoutOfTheSameFrames) {
     EncodeReport report;
     EncodeOptions options;
     options.threads = c.threads;
-    ASSERT_EQ(encodeMovieFile(s, input, audio != nullptr ? &soundInput : nullptr, f, spec, report, {}, options), 1)
+    ASSERT_EQ(encodeMovieFile(s, input, audio != nullptr ? &soundInput : nullptr, movieFileOutputOf(f), spec, report, {}, options), 1)
         << lastError();
     EXPECT_EQ(expected, c.frames);
     EXPECT_EQ(fileBytes(f), whole);
