@@ -1,15 +1,16 @@
 // The wide form of the row scalers (AVX2, x86 builds only, chosen at run time).
 //
-// Every target pixel is w/4 of one source pixel a plus (4 - w)/4 of another, b, per
-// channel and rounded half up, or a plain copy of a: (x + 3y) / 4 is a = x, w = 1, b = y;
-// (x + y) / 2 is w = 2. The row pattern repeats after a period of 16-pixel vectors (80
-// target pixels at zoom 1 and 2, 240 at zoom 3); for each vector of the period a plan
-// holds where its two 8-pixel halves load their source pixels and the byte shuffles
-// that pick a and b for every target pixel. Red and blue are spread over one 16-bit word
-// (blue in bits 0-6, red in 8-14) and green keeps its place in another, so four times a
-// channel never reaches its neighbour. Copies take a itself, which keeps bit 15 of a
-// 5-5-5 pixel as the plain form does. The part of a row that no whole vector covers is
-// left to the plain form, from the last whole group on.
+// Every target pixel is a blend of two source pixels x and y, worked on whole pixels with
+// each channel kept apart by masks: (x + y) / 2 rounded up is (x | y) - (((x ^ y) & M) >> 1)
+// with M clearing each channel's lowest bit, and (x + 3y) / 4 rounded half up is the
+// rounded-up average of the rounded-down average (x & y) + (((x ^ y) & M) >> 1) and y. A
+// copy is either blend of a pixel with itself, which gives the pixel back whole. The row
+// pattern repeats after a period of 16-pixel vectors (80 target pixels at zoom 1 and 2,
+// 240 at zoom 3); for each vector of the period a plan holds where its two 8-pixel
+// halves load their source pixels, the byte shuffles that pick x and y for every target
+// pixel and which pixels take the quarter blend. In 5-5-5 a blended pixel has bit 15
+// clear, a copied one keeps it, as in the plain form. The part of a row that no whole
+// vector covers is left to the plain form, from the last whole group on.
 #include "display/scaler_kernels.h"
 
 #include <algorithm>
@@ -61,10 +62,10 @@ int32_t neededForRow(const Pattern& p, int32_t count) {
 }
 
 struct alignas(32) PlanVector {
-  uint8_t pickA[32], pickB[32];  // byte shuffles within each 8-pixel half
-  int16_t weightA[16], weightB[16];
-  int16_t copy[16];    // all ones where the target pixel is a copy of a
-  int32_t load[2];     // first source pixel of each half's 8-pixel load, from the period's start
+  uint8_t pickX[32], pickY[32];  // byte shuffles within each 8-pixel half
+  int16_t quarter[16];  // all ones where the target pixel is (x + 3y) / 4
+  int16_t copy[16];     // all ones where it is a copy (x = y)
+  int32_t load[2];      // first source pixel of each half's 8-pixel load, from the period's start
 };
 
 struct Plan {
@@ -96,14 +97,15 @@ Plan makePlan(const Pattern& p) {
         const int32_t t = 16 * v + 8 * half + i;
         const Tap& tap = p.taps[t % p.groupTarget];
         const int32_t group = t / p.groupTarget * p.groupSource;
+        // w/4 of a: (a + 3b) / 4 is x = a, y = b; (3a + b) / 4 is x = b, y = a.
         const int32_t a = group + tap.a - load, b = group + tap.b - load;
+        const int32_t x = tap.w == 3 ? b : a, y = tap.w == 3 ? a : tap.w == 4 ? a : b;
         const int32_t lane = 8 * half + i;
-        out.pickA[2 * lane] = static_cast<uint8_t>(2 * a);
-        out.pickA[2 * lane + 1] = static_cast<uint8_t>(2 * a + 1);
-        out.pickB[2 * lane] = static_cast<uint8_t>(2 * b);
-        out.pickB[2 * lane + 1] = static_cast<uint8_t>(2 * b + 1);
-        out.weightA[lane] = tap.w;
-        out.weightB[lane] = static_cast<int16_t>(4 - tap.w);
+        out.pickX[2 * lane] = static_cast<uint8_t>(2 * x);
+        out.pickX[2 * lane + 1] = static_cast<uint8_t>(2 * x + 1);
+        out.pickY[2 * lane] = static_cast<uint8_t>(2 * y);
+        out.pickY[2 * lane + 1] = static_cast<uint8_t>(2 * y + 1);
+        out.quarter[lane] = tap.w == 1 || tap.w == 3 ? -1 : 0;
         out.copy[lane] = tap.w == 4 ? -1 : 0;
       }
     }
@@ -118,24 +120,14 @@ void plain1x(const uint16_t* s, uint16_t* t, int32_t count, int32_t, int32_t rgb
   scaleRow1xPlain(s, t, count, rgb555);
 }
 
-struct Avx2Constants {
-  __m256i rbLow, rbHigh, green, rbRound, greenRound;
-  __m128i redShift;
-};
-
 template <int Rows>
 __attribute__((target("avx2"))) void scaleRowAvx2(const Plan& plan, const uint16_t* source, uint16_t* target,
                                                   int32_t count, int32_t pitch, int32_t rgb555, PlainRow plain) {
   const Pattern& p = *plan.pattern;
   const int32_t needed = neededForRow(p, count);
-  Avx2Constants c;
-  c.rbLow = _mm256_set1_epi16(0x001F);
-  c.rbHigh = _mm256_set1_epi16(0x1F00);
-  c.green = _mm256_set1_epi16(static_cast<short>(rgb555 ? 0x03E0 : 0x07E0));
-  c.rbRound = _mm256_set1_epi16(0x0202);
-  c.greenRound = _mm256_set1_epi16(0x0040);
-  c.redShift = _mm_cvtsi32_si128(rgb555 ? 2 : 3);
-  const __m256i rbMask = _mm256_set1_epi16(0x1F1F);
+  // Every bit but each channel's lowest; 5-5-5 blends also clear bit 15.
+  const __m256i lowless = _mm256_set1_epi16(static_cast<short>(rgb555 ? 0x7BDE : 0xF7DE));
+  const __m256i blendKeep = _mm256_set1_epi16(static_cast<short>(rgb555 ? 0x7FFF : 0xFFFF));
   int32_t done = 0;      // target pixels written
   int32_t periodAt = 0;  // the period's first source pixel
   const PlanVector* vectors = plan.vectors.data();
@@ -147,26 +139,19 @@ __attribute__((target("avx2"))) void scaleRowAvx2(const Plan& plan, const uint16
       if (done + 16 > count || periodAt + pv.load[1] + 8 > needed || periodAt + pv.load[0] + 8 > needed) break;
       const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + periodAt + pv.load[0]));
       const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + periodAt + pv.load[1]));
-      const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-      const __m256i rb = _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi16(x, c.redShift), c.rbHigh),
-                                         _mm256_and_si256(x, c.rbLow));
-      const __m256i g = _mm256_and_si256(x, c.green);
-      const __m256i pickA = _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.pickA));
-      const __m256i pickB = _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.pickB));
-      const __m256i wA = _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.weightA));
-      const __m256i wB = _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.weightB));
-      __m256i rbSum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(rb, pickA), wA),
-                                       _mm256_mullo_epi16(_mm256_shuffle_epi8(rb, pickB), wB));
-      __m256i gSum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(g, pickA), wA),
-                                      _mm256_mullo_epi16(_mm256_shuffle_epi8(g, pickB), wB));
-      rbSum = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(rbSum, c.rbRound), 2), rbMask);
-      gSum = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(gSum, c.greenRound), 2), c.green);
-      const __m256i blended = _mm256_or_si256(
-          _mm256_or_si256(_mm256_sll_epi16(_mm256_and_si256(rbSum, c.rbHigh), c.redShift),
-                          _mm256_and_si256(rbSum, c.rbLow)),
-          gSum);
+      const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+      const __m256i x = _mm256_shuffle_epi8(pixels, _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.pickX)));
+      const __m256i y = _mm256_shuffle_epi8(pixels, _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.pickY)));
+      const __m256i quarter = _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.quarter));
       const __m256i copy = _mm256_load_si256(reinterpret_cast<const __m256i*>(pv.copy));
-      const __m256i out = _mm256_blendv_epi8(blended, _mm256_shuffle_epi8(x, pickA), copy);
+      // Quarter blends start from the rounded-down average of x and y, halves from x.
+      const __m256i down = _mm256_add_epi16(_mm256_and_si256(x, y),
+                                            _mm256_srli_epi16(_mm256_and_si256(_mm256_xor_si256(x, y), lowless), 1));
+      const __m256i inner = _mm256_xor_si256(x, _mm256_and_si256(_mm256_xor_si256(x, down), quarter));
+      // Then the rounded-up average with y.
+      const __m256i up = _mm256_sub_epi16(_mm256_or_si256(inner, y),
+                                          _mm256_srli_epi16(_mm256_and_si256(_mm256_xor_si256(inner, y), lowless), 1));
+      const __m256i out = _mm256_and_si256(up, _mm256_or_si256(blendKeep, copy));
       for (int r = 0; r < Rows; ++r)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + static_cast<std::ptrdiff_t>(r) * pitch + done), out);
       done += 16;
