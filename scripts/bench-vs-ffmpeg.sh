@@ -68,9 +68,9 @@ compare() {
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KORVEL_NO_MESSAGE_BOX=1
 # Benchmark mode: 500 frames decoded and scaled 3 times (5/4 wide) into a 640 x 480
 # screen, against ffmpeg decoding the same 500 pictures and scaling them to 480 x 360.
-compare "play 500 frames LUB, zoom 3" -- "$player" -i -c -np -nl -ns -s 640,480 -d3 "$work/movie.lub" \
+compare "play 500 frames LUB, zoom 3" -- "$player" -i -c -np -nl -ns -s640,480 -d3 "$work/movie.lub" \
   -- "${ff[@]}" "${raw[@]}" -frames:v 500 -vf scale=480:360:flags=bilinear -pix_fmt rgb565le -f null -
-compare "play 500 frames QEM, zoom 1" -- "$player" -i -c -np -nl -ns -s 320,240 "$work/movie.qem" \
+compare "play 500 frames QEM, zoom 1" -- "$player" -i -c -np -nl -ns -s320,240 "$work/movie.qem" \
   -- "${ff[@]}" "${raw[@]}" -frames:v 500 -vf scale=160:120:flags=bilinear -pix_fmt rgb565le -f null -
 compare "export Y4M" -- "$tool" export "$work/movie.lub" --y4m "$work/out.y4m" \
   -- "${ff[@]}" "${raw[@]}" -f yuv4mpegpipe -pix_fmt yuv444p "$work/ff.y4m"
