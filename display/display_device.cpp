@@ -176,10 +176,11 @@ void assignSurfaceRoles() {
   DisplayDevice& d = displayDevice;
   const bool overlay = overlayMode();
   if (playerSettings.benchMode == 1) {
-    // Drawn straight onto the visible surface and never flipped.
+    // Drawn straight onto the visible surface and never flipped; the cascade's memory of
+    // the picture presented last is a back buffer that presentScreen fills.
     d.frameSurface = d.pictureSurface;
     d.drawSurface = overlay ? d.pictureSurface : d.primarySurface;
-    d.cascadeSource = d.drawSurface;
+    d.cascadeSource = overlay ? d.overlayBack : d.backBuffer;
   } else if (overlay) {
     d.frameSurface = d.overlayDraw;
     d.drawSurface = d.overlayDraw;
