@@ -1,11 +1,10 @@
 #include "app/present_log.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "app/playback_state.h"
+#include "base/crc32.h"
 #include "platform/clock.h"
 #include "display/display_device.h"
 #include "settings/player_settings.h"
@@ -15,6 +14,7 @@ namespace korvel {
 
 namespace {
 FILE* logFile = nullptr;
+void (*logSink)(const char* line) = nullptr;
 int64_t passStartMicros = 0;
 bool passStarted = false;
 std::vector<uint8_t> pictureBytes;
@@ -26,12 +26,18 @@ bool openPresentLog(const std::string& path) {
   return logFile != nullptr;
 }
 
+void openPresentLogSink(void (*sink)(const char* line)) {
+  closePresentLog();
+  logSink = sink;
+}
+
 void closePresentLog() {
   if (logFile != nullptr) std::fclose(logFile);
   logFile = nullptr;
+  logSink = nullptr;
 }
 
-bool presentLogEnabled() { return logFile != nullptr; }
+bool presentLogEnabled() { return logFile != nullptr || logSink != nullptr; }
 
 void presentLogPassStarted() {
   passStartMicros = monotonicMicros();
@@ -46,7 +52,7 @@ std::string formatPresentLine(int64_t index, double sincePassMs, double audioMs,
 }
 
 void presentLogFrame(int64_t index) {
-  if (logFile == nullptr) return;
+  if (!presentLogEnabled()) return;
   const double sincePass = (index < 0 || !passStarted) ? -1.0 : (monotonicMicros() - passStartMicros) / 1000.0;
   const double audio = playbackState.soundActive.load(std::memory_order_relaxed) == 1 ? playedMilliseconds() : -1.0;
   const size_t pixels = static_cast<size_t>(playerSettings.screenWidth) * playerSettings.screenHeight;
@@ -60,9 +66,14 @@ void presentLogFrame(int64_t index) {
       pictureBytes[i * 2] = static_cast<uint8_t>(v & 0xFF);
       pictureBytes[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
     }
-    crc = static_cast<uint32_t>(crc32(0L, pictureBytes.data(), static_cast<uInt>(pictureBytes.size())));
+    crc = crc32Update(0, pictureBytes.data(), pictureBytes.size());
   }
-  std::fprintf(logFile, "%s\n", formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc).c_str());
+  const std::string line = formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc);
+  if (logSink != nullptr) {
+    logSink(line.c_str());
+    return;
+  }
+  std::fprintf(logFile, "%s\n", line.c_str());
   std::fflush(logFile);
 }
 

@@ -15,6 +15,9 @@ namespace korvel {
 
 // Starts writing to path (truncating it); false when it cannot be created.
 bool openPresentLog(const std::string& path);
+// Hands each line (without the line feed) to sink instead of a file, from the thread that
+// presents; the browser edition passes them on to its page.
+void openPresentLogSink(void (*sink)(const char* line));
 void closePresentLog();
 bool presentLogEnabled();
 
