@@ -1,0 +1,40 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten/emscripten.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace korvel::web {
+
+namespace {
+std::mutex answerLock;
+std::condition_variable answered;
+bool hasAnswer = false;
+int32_t answerValue = 0;
+}  // namespace
+
+void expectPageAnswer() {
+  std::lock_guard<std::mutex> hold(answerLock);
+  hasAnswer = false;
+}
+
+int32_t waitForPageAnswer() {
+  std::unique_lock<std::mutex> hold(answerLock);
+  answered.wait(hold, [] { return hasAnswer; });
+  hasAnswer = false;
+  return answerValue;
+}
+
+}  // namespace korvel::web
+
+// Called by the page (main thread) when the user closed the dialog or the message box.
+extern "C" EMSCRIPTEN_KEEPALIVE void korvel_web_answer(int32_t value) {
+  using namespace korvel::web;
+  {
+    std::lock_guard<std::mutex> hold(answerLock);
+    hasAnswer = true;
+    answerValue = value;
+  }
+  answered.notify_all();
+}

@@ -1,0 +1,19 @@
+// The player's threads and the page's main thread.
+//
+// The player runs in a worker; the page's main thread owns the document, the canvas and
+// the audio context. Calls to the page go out as messages that never wait (pageCall*),
+// so no player thread waits for the main thread while a movie plays. The modal parts
+// (Open File dialog, message boxes) post their request and then block the player's main
+// thread in waitForPageAnswer until the page calls korvel_web_answer.
+#pragma once
+
+#include <cstdint>
+
+namespace korvel::web {
+
+// Forgets an earlier answer; call before posting a request whose answer is awaited.
+void expectPageAnswer();
+// Blocks until the page answered, and returns the answer.
+int32_t waitForPageAnswer();
+
+}  // namespace korvel::web
