@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/playback_bindings.h"
 #include "app/playback_state.h"
 #include "base/crc32.h"
 #include "platform/clock.h"
@@ -66,7 +67,7 @@ void presentLogFrame(int64_t index) {
       pictureBytes[i * 2] = static_cast<uint8_t>(v & 0xFF);
       pictureBytes[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
     }
-    crc = crc32Update(0, pictureBytes.data(), pictureBytes.size());
+    crc = crc32(0, pictureBytes.data(), pictureBytes.size());
   }
   const std::string line = formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc);
   if (logSink != nullptr) {

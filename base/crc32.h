@@ -1,5 +1,5 @@
-// CRC-32 (the reflected polynomial 0xEDB88320 of zip and PNG), so that checksums need
-// no compression library: crc32Update(0, bytes) gives the same value as zlib's crc32.
+// CRC-32 (the polynomial of zlib, PNG and the present log), so that every edition can
+// checksum pictures without linking zlib.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 
 namespace korvel {
 
-// The CRC of the bytes continued from crc (0 for a first piece).
-uint32_t crc32Update(uint32_t crc, const void* bytes, std::size_t length);
+// The CRC of bytes[0, length) continued from crc (0 to start).
+uint32_t crc32(uint32_t crc, const uint8_t* bytes, std::size_t length);
 
 }  // namespace korvel

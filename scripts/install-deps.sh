@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-# Usage: install-deps.sh [GROUP...]   groups: linux (the default), web
+#   scripts/install-deps.sh [GROUP...]     groups: linux (the default), web
 # Runs apt-get as root, or through sudo for another user; skips what is installed.
 set -euo pipefail
-[ $# -eq 0 ] && set -- linux
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(linux)
 packages=()
-for group in "$@"; do
-  case $group in
-    linux) packages+=(g++ cmake ninja-build pkg-config libsdl2-dev libgtk-3-dev zlib1g-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
-      ffmpeg sox shared-mime-info libglib2.0-bin) ;;
-    # The browser edition: the emscripten compiler and headless Chromium driven by selenium.
-    web) packages+=(emscripten cmake ninja-build python3 chromium chromium-driver python3-selenium
-      fonts-ipafont-gothic) ;;
+for group in "${groups[@]}"; do
+  case "$group" in
+    linux)
+      packages+=(g++ cmake ninja-build pkg-config libsdl2-dev libgtk-3-dev zlib1g-dev
+        libgtest-dev libgmock-dev libbenchmark-dev
+        xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
+        ffmpeg sox shared-mime-info libglib2.0-bin) ;;
+    # The browser edition: emscripten, and headless Chromium driven through selenium.
+    web)
+      packages+=(emscripten cmake ninja-build python3 chromium chromium-driver python3-selenium
+        fonts-ipafont-gothic) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "codec/frame_export.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"

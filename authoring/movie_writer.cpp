@@ -1,5 +1,5 @@
 // Lays out QEM, GOR and LUB files from header values and ready-made chunks.
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 
 #include <algorithm>
 #include <cstdio>
