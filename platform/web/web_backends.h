@@ -4,13 +4,19 @@
 
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/message_box.h"
 #include "platform/sound.h"
+#include "platform/window.h"
+#include "settings/open_dialog.h"
 
 namespace korvel {
 
 const DisplayOps* webDisplayOps();
 const SoundOps* webSoundOps();
 const EventOps* webEventOps();
+const WindowOps* webWindowOps();
+const MessageBoxOps* webMessageBoxOps();
+const DialogOps* webDialogOps();
 
 // The page can play sound (it has an AudioWorklet and sound was not turned off).
 void setWebAudioAvailable(bool available);

@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 
@@ -13,6 +15,20 @@ std::condition_variable answered;
 bool hasAnswer = false;
 int32_t answerValue = 0;
 }  // namespace
+
+int pageStartupFlags() { return MAIN_THREAD_EM_ASM_INT({ return korvelWeb.startupFlags(); }); }
+
+void presentLineToPage(const char* line) {
+  char* copy = strdup(line);
+  if (copy == nullptr) return;
+  MAIN_THREAD_ASYNC_EM_ASM({ korvelWeb.presentLine(UTF8ToString($0)); _free($0); }, copy);
+}
+
+void storeConfigInPage(const char* configPath) {
+  MAIN_THREAD_EM_ASM({ korvelWeb.storeConfig(UTF8ToString($0)); }, configPath);
+}
+
+void tellPageDone(int result) { MAIN_THREAD_ASYNC_EM_ASM({ korvelWeb.done($0); }, result); }
 
 void expectPageAnswer() {
   std::lock_guard<std::mutex> hold(answerLock);

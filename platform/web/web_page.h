@@ -11,6 +11,19 @@
 
 namespace korvel::web {
 
+// What the page offers (korvelWeb.startupFlags), asked once at start.
+constexpr int kPageAudio = 1;       // the page can play sound
+constexpr int kPagePresentLog = 2;  // the page keeps window.korvelPresentLog
+int pageStartupFlags();
+
+// A present log line for window.korvelPresentLog; copied and handed over without waiting.
+void presentLineToPage(const char* line);
+// Copies the configuration file at configPath into the page's localStorage (blocks until
+// the page has it; between playbacks only).
+void storeConfigInPage(const char* configPath);
+// The program has ended with result: window.korvelDone.
+void tellPageDone(int result);
+
 // Forgets an earlier answer; call before posting a request whose answer is awaited.
 void expectPageAnswer();
 // Blocks until the page answered, and returns the answer.
