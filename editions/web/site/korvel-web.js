@@ -340,7 +340,7 @@
       if (!response.ok) throw new Error('cannot load ' + movie);
       const path = '/movies/' + movie.split('/').pop().split('?')[0];
       M.FS.writeFile(path, new Uint8Array(await response.arrayBuffer()));
-      args.unshift(path);
+      args.push(path);  // after the options: -i counts only as the first argument
     }
     return args;
   }
