@@ -24,7 +24,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 URL = os.environ["KORVEL_WEB_URL"].rstrip("/")
-SITE = os.environ["KORVEL_WEB_DIR"]
+SITE = os.path.abspath(os.environ["KORVEL_WEB_DIR"])
 PLAYER = os.environ["KORVEL_PLAYER"]
 TOOL = os.environ["KORVEL_TOOL"]
 MOVIES = os.path.join(SITE, "test-movies")
@@ -262,9 +262,11 @@ class WebEdition(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", KORVEL_NO_MESSAGE_BOX="1",
                        XDG_CONFIG_HOME=tmp, HOME=tmp)
-            subprocess.run([PLAYER, movie, "-s640,480", "-np", "-nl", "-ns"], env=env, check=True,
+            # A copy of the player writes its configuration file beside itself.
+            player = shutil.copy(PLAYER, os.path.join(tmp, "korvel"))
+            subprocess.run([player, movie, "-s640,480", "-np", "-nl", "-ns"], env=env, check=True,
                            capture_output=True, timeout=60)
-            with open(os.path.join(tmp, "korvel", ".korvel"), "rb") as f:
+            with open(os.path.join(tmp, ".korvel"), "rb") as f:
                 native = f.read()
         keep = lambda text: [l for l in text.split(b"\r\n") if not l.startswith(b"FILE_PATH")]
         self.assertEqual(keep(config), keep(native))
