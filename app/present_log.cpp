@@ -1,6 +1,8 @@
 #include "app/present_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/playback_bindings.h"
@@ -16,6 +18,8 @@ namespace korvel {
 namespace {
 FILE* logFile = nullptr;
 void (*logSink)(const char* line) = nullptr;
+std::string logPath;
+int logError = 0;  // the first write error's errno (0: none)
 int64_t passStartMicros = 0;
 bool passStarted = false;
 std::vector<uint8_t> pictureBytes;
@@ -24,7 +28,13 @@ std::vector<uint8_t> pictureBytes;
 bool openPresentLog(const std::string& path) {
   closePresentLog();
   logFile = std::fopen(path.c_str(), "w");
-  return logFile != nullptr;
+  if (logFile == nullptr) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  logPath = path;
+  logError = 0;
+  return true;
 }
 
 void openPresentLogSink(void (*sink)(const char* line)) {
@@ -32,10 +42,16 @@ void openPresentLogSink(void (*sink)(const char* line)) {
   logSink = sink;
 }
 
-void closePresentLog() {
-  if (logFile != nullptr) std::fclose(logFile);
-  logFile = nullptr;
+bool closePresentLog() {
   logSink = nullptr;
+  if (logFile == nullptr) return true;
+  if (std::fclose(logFile) != 0 && logError == 0) logError = errno != 0 ? errno : EIO;
+  logFile = nullptr;
+  if (logError != 0) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", logPath.c_str(), std::strerror(logError));
+    return false;
+  }
+  return true;
 }
 
 bool presentLogEnabled() { return logFile != nullptr || logSink != nullptr; }
@@ -74,8 +90,9 @@ void presentLogFrame(int64_t index) {
     logSink(line.c_str());
     return;
   }
-  std::fprintf(logFile, "%s\n", line.c_str());
-  std::fflush(logFile);
+  if ((std::fprintf(logFile, "%s\n", line.c_str()) < 0 || std::fflush(logFile) != 0) && logError == 0) {
+    logError = errno != 0 ? errno : EIO;
+  }
 }
 
 }  // namespace korvel

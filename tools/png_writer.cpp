@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <cstdio>
+#include "tools/atomic_output.h"
 
 namespace korvel::tool {
 
@@ -23,10 +23,10 @@ void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
 
 }  // namespace
 
-bool writePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels) {
-  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return false;
+std::vector<uint8_t> encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
+  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return {};
   const size_t row = static_cast<size_t>(width) * channels;
-  if (pixels.size() < row * height) return false;
+  if (pixels.size() < row * height) return {};
   std::vector<uint8_t> raw;
   raw.reserve((row + 1) * height);
   for (int y = 0; y < height; ++y) {
@@ -35,7 +35,7 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return false;
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
   packed.resize(packedSize);
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -47,10 +47,16 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
   putChunk(out, "IDAT", packed);
   putChunk(out, "IEND", {});
 
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return out;
+}
+
+bool writePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels) {
+  const std::vector<uint8_t> bytes = encodePng(width, height, channels, pixels);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "cannot write %s: no picture to encode\n", path.c_str());
+    return false;
+  }
+  return writeFileAtomically(path, bytes);
 }
 
 }  // namespace korvel::tool

@@ -232,7 +232,7 @@ int openGtkDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& set
   startAt(chooser, start);
 
   int result = 0;
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  while (gtkRunDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     if (!acceptChosenFiles(chosenFiles(chooser), path, pathSize, fileOffset)) continue;
     readBackButtons(readPanel(panel), settings);
     result = 1;
