@@ -20,6 +20,7 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -65,12 +66,14 @@ def native_log(movie, args):
             return parse_log(f.read().splitlines()), run.stderr
 
 
-def start_browser(profile):
+def start_browser(profile, autoplay=True):
+    """Headless Chromium on a fresh profile; autoplay lets sound start without a click."""
     options = Options()
     for a in ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-              "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required",
-              "--user-data-dir=" + profile]:
+              "--disable-sync", "--no-first-run", "--user-data-dir=" + profile]:
         options.add_argument(a)
+    if autoplay:
+        options.add_argument("--autoplay-policy=no-user-gesture-required")
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -227,6 +230,46 @@ class WebEdition(unittest.TestCase):
         self.wait_for("return window.korvelDone", 30)
         frames = [r for r in parse_log(self.js("return window.korvelPresentLog")) if r[0] >= 0]
         self.assertEqual(frames[-1][0], 59)
+
+    def test_esc_the_right_button_and_q_stop_a_playing_movie(self):
+        movie = make_movie("stop.lub", "--seconds", "5", "--container", "lub")
+        player = lambda: self.browser.find_element(By.ID, "player")
+        cases = [
+            ("Escape", lambda: ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()),
+            ("right button", lambda: ActionChains(self.browser).context_click(player()).perform()),
+            ("Q", lambda: ActionChains(self.browser).send_keys("q").perform()),
+        ]
+        for label, stop in cases:
+            with self.subTest(label):
+                self.open_page("?movie=test-movies/stop.lub&args=-i%20-np%20-nl%20-ns")
+                self.wait_for("return window.korvelPresentLog.length > 20", what="frames")
+                stop()
+                self.wait_for("return window.korvelDone", 10, "the end after " + label)
+                last = parse_log(self.js("return window.korvelPresentLog"))[-1][0]
+                self.assertLess(last, 200)
+
+    def test_sound_held_back_by_the_browser_starts_with_a_click(self):
+        movie = make_movie("click.lub", "--seconds", "1", "--container", "lub")
+        profile = tempfile.mkdtemp(prefix="korvel-chromium-")
+        browser = start_browser(profile, autoplay=False)
+        try:
+            browser.get(URL + "/?movie=test-movies/click.lub&args=-i%20-np%20-nl")
+            end = time.monotonic() + 30
+            while time.monotonic() < end and browser.find_element(By.ID, "click-to-play").get_attribute("hidden"):
+                time.sleep(0.05)
+            self.assertFalse(browser.find_element(By.ID, "click-to-play").get_attribute("hidden"))
+            time.sleep(0.3)
+            # The movie waits on its sound's clock at the first frame until the sound runs.
+            self.assertFalse(browser.execute_script("return window.korvelPresentLog.some(l => l.startsWith('5\t'))"))
+            browser.find_element(By.ID, "play-sound").click()
+            while time.monotonic() < end and not browser.execute_script("return window.korvelDone"):
+                time.sleep(0.05)
+            log = parse_log(browser.execute_script("return window.korvelPresentLog"))
+            self.assertEqual(log[-1][0], 59)
+            self.assertGreater(log[-1][2], 900)  # ms of sound played by the last frame
+        finally:
+            browser.quit()
+            shutil.rmtree(profile, ignore_errors=True)
 
     def test_dropped_movies_play_in_turn_and_the_dialog_returns(self):
         first = make_movie("drop-a.lub", "--seconds", "1", "--container", "lub")

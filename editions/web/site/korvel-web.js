@@ -290,7 +290,7 @@
   window.korvelWeb = {
     startupFlags() {
       const sound = typeof AudioWorkletNode !== 'undefined' && params.get('nosound') !== '1';
-      const log = params.has('movie') || params.get('log') === '1';
+      const log = params.get('log') === '1' || (params.has('movie') && params.get('log') !== '0');
       return (sound ? 1 : 0) | (log ? 2 : 0);
     },
     presentLine(line) { window.korvelPresentLog.push(line); },
