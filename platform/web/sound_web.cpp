@@ -10,8 +10,8 @@
 //
 // The play cursor moves smoothly between quanta: the player's side notices a change of
 // consumed when it next looks (the pacing looks every millisecond) and moves an estimate
-// at the byte rate from there, catching up with what the output had taken at up to twice
-// the byte rate and never passing consumed, as a device callback would.
+// at the byte rate from there, catching up with what the output had played at up to
+// twice the byte rate and never passing consumed (estimateLocked).
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -46,6 +46,10 @@ uint64_t seenConsumed = 0;   // consumed when last looked at
 uint64_t anchor = 0;         // estimate of bytes played at anchorMicros
 int64_t anchorMicros = 0;
 double speed = 1.0;
+int64_t lastChangeMicros = 0;  // when consumed was last seen to change
+uint64_t burstBytes = 0;     // taken in the burst under way
+uint64_t periodBytes = 0;    // taken in the last whole burst (0: none yet)
+constexpr int64_t kBurstGapMicros = 2000;
 bool audioAvailable = false;
 
 char deviceToken;
@@ -61,24 +65,8 @@ class BlockLock {
   ~BlockLock() { block.lock.store(0, std::memory_order_release); }
 };
 
-// Played bytes since origin at time now; caller holds the lock.
-uint64_t estimateLocked(int64_t now) {
-  if (block.consumed != seenConsumed) {
-    // The worklet took delta bytes since the last look: treat now as its callback.
-    const uint64_t delta = block.consumed - seenConsumed;
-    double elapsed = static_cast<double>(now - anchorMicros) * 1e-6;
-    uint64_t current = anchor;
-    if (block.playing && elapsed > 0) {
-      const double moved = elapsed * byteRate * speed;
-      const uint64_t room = seenConsumed - anchor;
-      current += moved >= static_cast<double>(room) ? room : static_cast<uint64_t>(moved) & ~uint64_t{3};
-    }
-    if (seenConsumed > current + delta) current = seenConsumed - delta;
-    speed = 1.0 + static_cast<double>(seenConsumed - current) / static_cast<double>(delta);
-    anchor = current;
-    anchorMicros = now;
-    seenConsumed = block.consumed;
-  }
+// The estimate moved on to time now, never past what the worklet had taken when last looked.
+uint64_t movedLocked(int64_t now) {
   if (!block.playing) return anchor;
   double elapsed = static_cast<double>(now - anchorMicros) * 1e-6;
   if (elapsed < 0) elapsed = 0;
@@ -87,11 +75,40 @@ uint64_t estimateLocked(int64_t now) {
   return anchor + (moved >= static_cast<double>(room) ? room : static_cast<uint64_t>(moved) & ~uint64_t{3});
 }
 
+// Played bytes since origin at time now; caller holds the lock.
+//
+// The output asks for several quanta back to back (a burst, e.g. four every 10.7 ms),
+// so changes of consumed that come within kBurstGapMicros of each other are one burst.
+// At the start of a burst the output has played about what it had taken before it, less
+// one period (the previous burst's size): the estimate catches up with that over the
+// next period, at up to twice the byte rate.
+uint64_t estimateLocked(int64_t now) {
+  if (block.consumed != seenConsumed) {
+    const uint64_t delta = block.consumed - seenConsumed;
+    if (now - lastChangeMicros > kBurstGapMicros) {
+      const uint64_t period = periodBytes != 0 ? periodBytes : delta;
+      uint64_t current = movedLocked(now);
+      if (seenConsumed > current + period) current = seenConsumed - period;
+      speed = 1.0 + static_cast<double>(seenConsumed - current) / static_cast<double>(period);
+      anchor = current;
+      anchorMicros = now;
+      if (burstBytes != 0) periodBytes = burstBytes;
+      burstBytes = 0;
+    }
+    burstBytes += delta;
+    lastChangeMicros = now;
+    seenConsumed = block.consumed;
+  }
+  return movedLocked(now);
+}
+
 void resetCountsLocked() {
   block.consumed = block.filled = 0;
   seenConsumed = anchor = 0;
   anchorMicros = monotonicMicros();
   speed = 1.0;
+  lastChangeMicros = 0;
+  burstBytes = periodBytes = 0;
 }
 
 void* createDevice() { return audioAvailable ? &deviceToken : nullptr; }

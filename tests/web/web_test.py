@@ -66,14 +66,13 @@ def native_log(movie, args):
             return parse_log(f.read().splitlines()), run.stderr
 
 
-def start_browser(profile, autoplay=True):
-    """Headless Chromium on a fresh profile; autoplay lets sound start without a click."""
+def start_browser(profile):
+    """Headless Chromium on a fresh profile, sound allowed to start without a click."""
     options = Options()
     for a in ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
               "--disable-sync", "--no-first-run", "--user-data-dir=" + profile]:
         options.add_argument(a)
-    if autoplay:
-        options.add_argument("--autoplay-policy=no-user-gesture-required")
+    options.add_argument("--autoplay-policy=no-user-gesture-required")
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -249,27 +248,36 @@ class WebEdition(unittest.TestCase):
                 self.assertLess(last, 200)
 
     def test_sound_held_back_by_the_browser_starts_with_a_click(self):
-        movie = make_movie("click.lub", "--seconds", "1", "--container", "lub")
-        profile = tempfile.mkdtemp(prefix="korvel-chromium-")
-        browser = start_browser(profile, autoplay=False)
+        # Headless Chromium lets every audio context run, whatever its autoplay policy; a
+        # script that runs before the page's own holds contexts back until a gesture, as
+        # a desktop browser does (a new context suspended, resume pending until then).
+        policy = """(() => {
+            const Real = window.AudioContext, resume = Real.prototype.resume;
+            const held = () => !navigator.userActivation.hasBeenActive;
+            window.AudioContext = function (options) {
+                const context = new Real(options);
+                if (held()) context.suspend();
+                return context;
+            };
+            window.AudioContext.prototype = Real.prototype;
+            Real.prototype.resume = function () { return held() ? new Promise(() => {}) : resume.call(this); };
+        })();"""
+        script = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": policy})
         try:
-            browser.get(URL + "/?movie=test-movies/click.lub&args=-i%20-np%20-nl")
-            end = time.monotonic() + 30
-            while time.monotonic() < end and browser.find_element(By.ID, "click-to-play").get_attribute("hidden"):
-                time.sleep(0.05)
-            self.assertFalse(browser.find_element(By.ID, "click-to-play").get_attribute("hidden"))
+            make_movie("click.lub", "--seconds", "1", "--container", "lub")
+            self.browser.get(URL + "/?movie=test-movies/click.lub&args=-i%20-np%20-nl")
+            self.wait_for("return !document.getElementById('click-to-play').hidden", 30, "the click-to-play box")
             time.sleep(0.3)
-            # The movie waits on its sound's clock at the first frame until the sound runs.
-            self.assertFalse(browser.execute_script("return window.korvelPresentLog.some(l => l.startsWith('5\t'))"))
-            browser.find_element(By.ID, "play-sound").click()
-            while time.monotonic() < end and not browser.execute_script("return window.korvelDone"):
-                time.sleep(0.05)
-            log = parse_log(browser.execute_script("return window.korvelPresentLog"))
+            # The movie starts only with its sound.
+            self.assertEqual(self.js("return window.korvelPresentLog.length"), 0)
+            self.browser.find_element(By.ID, "play-sound").click()
+            self.wait_for("return window.korvelDone", 30, "the end")
+            log = parse_log(self.js("return window.korvelPresentLog"))
             self.assertEqual(log[-1][0], 59)
             self.assertGreater(log[-1][2], 900)  # ms of sound played by the last frame
         finally:
-            browser.quit()
-            shutil.rmtree(profile, ignore_errors=True)
+            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                         {"identifier": script["identifier"]})
 
     def test_dropped_movies_play_in_turn_and_the_dialog_returns(self):
         first = make_movie("drop-a.lub", "--seconds", "1", "--container", "lub")

@@ -30,6 +30,7 @@
   let panel = null;
   let audio = null;             // { ctx, node, rate }
   let audioBlock = 0;
+  let soundWanted = false;      // the player's output is running (playPrimary)
   const captured = [];
   let capturedBytes = 0;
 
@@ -96,20 +97,46 @@
   // ---- sound ---------------------------------------------------------------------------
 
   function needClick() {
-    if (!audio || audio.ctx.state === 'running') return;
+    if (!audio || !soundWanted || audio.ctx.state === 'running') return;
     $('click-to-play').hidden = false;
   }
 
+  // Sound is wanted: the context resumes, or (when the browser holds it back until a
+  // gesture, leaving resume pending) the page asks for a click.
+  function startSound() {
+    audio.ctx.resume();
+    setTimeout(needClick, 250);
+  }
+
+  let clicked = null;  // resolves the click-to-play box's wait
   $('play-sound').addEventListener('click', () => {
     $('click-to-play').hidden = true;
-    if (audio) audio.ctx.resume().then(needClick);
+    if (clicked) clicked();
+    clicked = null;
+    if (audio) startSound();
   });
+
+  // Before a movie starts: a browser lets sound start only after a gesture on the page.
+  // When there has been none and a context would be held back, the page asks for a click
+  // first, so that the movie starts with its sound instead of waiting on a silent clock.
+  async function soundAllowed() {
+    if (!(startupFlags() & 1) || (navigator.userActivation && navigator.userActivation.hasBeenActive)) return;
+    const probe = new AudioContext();
+    probe.resume();
+    await new Promise((done) => setTimeout(done, 100));
+    const running = probe.state === 'running';
+    probe.close();
+    if (running) return;
+    $('click-to-play').hidden = false;
+    await new Promise((done) => { clicked = done; });
+  }
 
   async function openAudio(rate, block) {
     audioBlock = block;
     if (audio && audio.rate === rate) return;
     if (audio) audio.ctx.close();
     const ctx = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    ctx.onstatechange = () => { if (ctx.state === 'running') $('click-to-play').hidden = true; };
     audio = { ctx, node: null, rate };
     await ctx.audioWorklet.addModule('korvel-audio.js');
     if (audio.ctx !== ctx) return;
@@ -118,7 +145,7 @@
     node.port.postMessage({ memory: M.HEAPU8.buffer, block: audioBlock, capture: params.get('capture') === '1' });
     node.connect(ctx.destination);
     audio.node = node;
-    if (audio.wanted) ctx.resume().then(needClick);
+    if (soundWanted) startSound();
   }
 
   window.korvelAudioCaptured = () => capturedBytes;
@@ -174,6 +201,21 @@
     const p = M._malloc(n);
     M.stringToUTF8(text, p, n);
     return p;
+  }
+
+  // A movie's bytes into the program's memory, where the player reads them; false when
+  // there is no room for it.
+  function addMovie(path, bytes) {
+    const at = M._malloc(Math.max(bytes.length, 1));
+    if (at === 0) {
+      $('status').textContent = path.slice(8) + ': too large for the page\'s memory';
+      return false;
+    }
+    M.HEAPU8.set(bytes, at);
+    const p = cString(path);
+    M._korvel_web_add_file(p, at, bytes.length);
+    M._free(p);
+    return true;
   }
 
   function buildPanel() {
@@ -233,15 +275,15 @@
     if (!dialogOpen || files.length === 0) return;
     dialogOpen = false;
     $('dialog').hidden = true;
+    await soundAllowed();  // a drop is no gesture that lets sound start
     // A gesture is here: sound may start, and the page may take the whole screen.
     if (audio) audio.ctx.resume();
     if ($('fullscreen').checked && !document.fullscreenElement) {
       document.documentElement.requestFullscreen().catch(() => {});
     }
-    try { M.FS.mkdir('/movies'); } catch (e) { /* made before */ }
     for (const file of files) {
       const path = '/movies/' + file.name.replace(/\//g, '_');
-      M.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      if (!addMovie(path, new Uint8Array(await file.arrayBuffer()))) continue;
       const p = cString(path);
       M._korvel_web_dialog_file(p);
       M._free(p);
@@ -287,12 +329,14 @@
 
   // ---- the player's calls -------------------------------------------------------------
 
+  function startupFlags() {
+    const sound = typeof AudioWorkletNode !== 'undefined' && params.get('nosound') !== '1';
+    const log = params.get('log') === '1' || (params.has('movie') && params.get('log') !== '0');
+    return (sound ? 1 : 0) | (log ? 2 : 0);
+  }
+
   window.korvelWeb = {
-    startupFlags() {
-      const sound = typeof AudioWorkletNode !== 'undefined' && params.get('nosound') !== '1';
-      const log = params.get('log') === '1' || (params.has('movie') && params.get('log') !== '0');
-      return (sound ? 1 : 0) | (log ? 2 : 0);
-    },
+    startupFlags,
     presentLine(line) { window.korvelPresentLog.push(line); },
     storeConfig,
     done(result) {
@@ -303,15 +347,15 @@
       $('status').textContent = 'KORVEL has ended. Reload the page to start it again.';
     },
     openAudio,
+    // The player may ask for sound before the context is ready; it starts once it is.
     resumeAudio() {
-      if (!audio) return;
-      audio.wanted = true;
-      if (audio.node) audio.ctx.resume().then(needClick);
+      soundWanted = true;
+      if (audio && audio.node) startSound();
     },
     suspendAudio() {
-      if (!audio) return;
-      audio.wanted = false;
-      if (audio.node) audio.ctx.suspend();
+      soundWanted = false;
+      $('click-to-play').hidden = true;
+      if (audio && audio.node) audio.ctx.suspend();
     },
     showPlayer() {
       playerShown = true;
@@ -334,12 +378,12 @@
     const movie = params.get('movie');
     M.FS.mkdirTree('/home/web_user/.config/korvel');
     M.FS.writeFile(CONFIG_PATH, configFromStorage());
-    M.FS.mkdirTree('/movies');
     if (movie) {
+      if (!args.includes('-ns') && !args.includes('-NS')) await soundAllowed();
       const response = await fetch(movie);
       if (!response.ok) throw new Error('cannot load ' + movie);
       const path = '/movies/' + movie.split('/').pop().split('?')[0];
-      M.FS.writeFile(path, new Uint8Array(await response.arrayBuffer()));
+      if (!addMovie(path, new Uint8Array(await response.arrayBuffer()))) throw new Error('cannot load ' + movie);
       args.push(path);  // after the options: -i counts only as the first argument
     }
     return args;
