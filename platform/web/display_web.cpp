@@ -35,7 +35,7 @@ struct FrameSlots {
   int32_t capacity = 0;             // pixels each slot holds
   uint32_t slot[3] = {0, 0, 0};     // addresses of {width, height, pixels...}
 };
-static_assert(sizeof(std::atomic<int32_t>) == 4);
+static_assert(sizeof(std::atomic<int32_t>) == 4 && sizeof(void*) == 4, "the page reads 32-bit words");
 
 FrameSlots frames;
 int32_t backSlot = 0;

@@ -108,6 +108,23 @@ void closeFile(FileHandle& file) {
 
 }  // namespace korvel
 
+// A new choice in the dialog: the movies of earlier choices go (none is open between
+// playbacks; one still open would stay until closed).
+extern "C" EMSCRIPTEN_KEEPALIVE void korvel_web_forget_files() {
+  using namespace korvel;
+  std::lock_guard<std::mutex> hold(filesLock);
+  for (auto it = files.begin(); it != files.end();) {
+    if ((*it)->openCount == 0) {
+      std::free((*it)->bytes);
+      delete *it;
+      it = files.erase(it);
+    } else {
+      (*it)->path.clear();
+      ++it;
+    }
+  }
+}
+
 // The page hands over a movie: bytes (from malloc, now owned here) of size bytes under
 // path. A movie of the same path is replaced; its old bytes go once no handle reads them.
 extern "C" EMSCRIPTEN_KEEPALIVE void korvel_web_add_file(const char* path, uint8_t* bytes, uint32_t size) {

@@ -2,10 +2,9 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 namespace korvel::web {
 
@@ -14,14 +13,20 @@ std::mutex answerLock;
 std::condition_variable answered;
 bool hasAnswer = false;
 int32_t answerValue = 0;
+
+// Present log lines not yet taken by the page; the page takes them every few tens of
+// milliseconds, so that a present costs no message and no script in the player's worker.
+std::mutex presentLock;
+std::string presentLines;
+std::string takenLines;
 }  // namespace
 
 int pageStartupFlags() { return MAIN_THREAD_EM_ASM_INT({ return korvelWeb.startupFlags(); }); }
 
 void presentLineToPage(const char* line) {
-  char* copy = strdup(line);
-  if (copy == nullptr) return;
-  MAIN_THREAD_ASYNC_EM_ASM({ korvelWeb.presentLine(UTF8ToString($0)); _free($0); }, copy);
+  std::lock_guard<std::mutex> hold(presentLock);
+  presentLines += line;
+  presentLines += '\n';
 }
 
 void storeConfigInPage(const char* configPath) {
@@ -53,4 +58,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void korvel_web_answer(int32_t value) {
     answerValue = value;
   }
   answered.notify_all();
+}
+
+// The present log lines since the last call, each ending in a line feed (page, main thread).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvel_web_take_present_lines() {
+  using namespace korvel::web;
+  std::lock_guard<std::mutex> hold(presentLock);
+  takenLines.swap(presentLines);
+  presentLines.clear();
+  return takenLines.c_str();
 }

@@ -203,11 +203,19 @@ class WebEdition(unittest.TestCase):
 
     def test_twenty_seconds_with_sound_keep_time(self):
         movie = make_movie("sync.qem", "--seconds", "20", "--container", "qem")
-        web, took = self.play_scripted(movie, ["-i", "-np", "-nl"], timeout=120)
+        # A browser of its own, as a person opens the page: not one that has run the suite.
+        profile = tempfile.mkdtemp(prefix="korvel-chromium-")
+        browser, self.browser = self.browser, start_browser(profile)
+        try:
+            web, took = self.play_scripted(movie, ["-i", "-np", "-nl"], timeout=120)
+            first = self.js("return window.korvelFirstPictureMs")
+        finally:
+            self.browser.quit()
+            self.browser = browser
+            shutil.rmtree(profile, ignore_errors=True)
         frames = [r for r in web if r[0] >= 0]
         late = sorted(r[2] - r[0] * 1000 / 60 for r in frames)
         dropped = frames[-1][3]
-        first = self.js("return window.korvelFirstPictureMs")
         report("20 s demo with sound: frames shown %d, dropped %d; audio - due median %.3f ms, worst %.3f ms; "
                "load to first picture %.0f ms" % (len(frames), dropped, statistics.median(late), late[-1], first))
         self.assertEqual(frames[-1][0], 1199)

@@ -281,6 +281,7 @@
     if ($('fullscreen').checked && !document.fullscreenElement) {
       document.documentElement.requestFullscreen().catch(() => {});
     }
+    M._korvel_web_forget_files();
     for (const file of files) {
       const path = '/movies/' + file.name.replace(/\//g, '_');
       if (!addMovie(path, new Uint8Array(await file.arrayBuffer()))) continue;
@@ -329,6 +330,11 @@
 
   // ---- the player's calls -------------------------------------------------------------
 
+  function takePresentLines() {
+    const text = M.UTF8ToString(M._korvel_web_take_present_lines());
+    if (text) for (const line of text.slice(0, -1).split('\n')) window.korvelPresentLog.push(line);
+  }
+
   function startupFlags() {
     const sound = typeof AudioWorkletNode !== 'undefined' && params.get('nosound') !== '1';
     const log = params.get('log') === '1' || (params.has('movie') && params.get('log') !== '0');
@@ -337,9 +343,9 @@
 
   window.korvelWeb = {
     startupFlags,
-    presentLine(line) { window.korvelPresentLog.push(line); },
     storeConfig,
     done(result) {
+      takePresentLines();
       window.korvelDone = true;
       window.korvelResult = result;
       $('player').hidden = true;
@@ -397,6 +403,7 @@
       slots = M._korvel_web_frame_slots();
       tellSize();
       requestAnimationFrame(drawLatest);
+      if (startupFlags() & 2) setInterval(takePresentLines, 50);
       prepare().then((args) => {
         $('status').textContent = '';
         window.korvelStartMs = performance.now();
