@@ -21,11 +21,10 @@ namespace {
 using namespace korvel;
 
 void storeConfig(const char* currentPath) {
-  char configPath[kPathBytes];
-  buildConfigPath(configPath);
-  if (configPath[0] == '\0' || playerSettings.saveConfig == 0) return;
-  if (currentPath != nullptr && !writeConfig(configPath, playerSettings, currentPath)) return;
-  web::storeConfigInPage(configPath);
+  const std::string path = buildConfigPlace().write;
+  if (path.empty() || playerSettings.saveConfig == 0) return;
+  if (currentPath != nullptr && !writeConfig(path.c_str(), playerSettings, currentPath)) return;
+  web::storeConfigInPage(path.c_str());
 }
 
 int openAndStore(char* path, int pathSize, int& fileOffset, PlayerSettings& settings) {

@@ -321,11 +321,11 @@ class WebEdition(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", KORVEL_NO_MESSAGE_BOX="1",
                        XDG_CONFIG_HOME=tmp, HOME=tmp)
-            # A copy of the player writes its configuration file beside itself.
-            player = shutil.copy(PLAYER, os.path.join(tmp, "korvel"))
+            # A copy of the player, with no configuration file beside it: it writes the user's.
+            player = shutil.copy(PLAYER, os.path.join(tmp, "korvel-player"))
             subprocess.run([player, movie, "-s640,480", "-np", "-nl", "-ns"], env=env, check=True,
                            capture_output=True, timeout=60)
-            with open(os.path.join(tmp, ".korvel"), "rb") as f:
+            with open(os.path.join(tmp, "korvel", ".korvel"), "rb") as f:
                 native = f.read()
         keep = lambda text: [l for l in text.split(b"\r\n") if not l.startswith(b"FILE_PATH")]
         self.assertEqual(keep(config), keep(native))
