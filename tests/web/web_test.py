@@ -165,6 +165,21 @@ class WebEdition(unittest.TestCase):
                 native, _ = native_log(movie, args)
                 self.assert_same_pictures(web, native, label)
 
+    def test_the_canvas_shows_the_last_picture_in_exact_colours(self):
+        movie = make_movie("colours.qem", "--seconds", "1", "--container", "qem", "--codec", "compressed")
+        web, _ = self.play_scripted(movie, ["-i", "-np", "-nl", "-ns", "-d"])
+        time.sleep(0.2)  # the page draws what was handed over at its next animation frame
+        shown = self.js("return window.korvelShownPicture()")
+        pixels = base64.b64decode(shown["pixels"])
+        canvas = base64.b64decode(shown["canvas"])
+        self.assertEqual("%08x" % zlib.crc32(pixels), web[-1][4], "the last picture handed to the page")
+        self.assertEqual(len(canvas), shown["width"] * shown["height"] * 4)
+        widen = lambda v, bits: (v << (8 - bits)) | (v >> (2 * bits - 8))
+        for i in range(0, len(pixels) // 2, 7):  # every seventh pixel
+            p = pixels[2 * i] | pixels[2 * i + 1] << 8
+            want = (widen(p >> 11, 5), widen((p >> 5) & 63, 6), widen(p & 31, 5), 255)
+            self.assertEqual(tuple(canvas[4 * i:4 * i + 4]), want, "pixel %d" % i)
+
     def test_benchmark_reports_and_shows_the_linux_editions_pictures(self):
         movie = make_movie("bench.lub", "--seconds", "10", "--container", "lub")
         args = ["-i", "-np", "-nl", "-ns", "-c"]

@@ -94,6 +94,21 @@
     }
   }
 
+  // For tests: the picture drawn last as the player handed it over (16-bit pixels, low
+  // byte first) and as the canvas shows it (RGBA), each base64-coded.
+  window.korvelShownPicture = () => {
+    const slot = M.HEAPU32[(slots >> 2) + 3 + frontSlot];
+    const w = M.HEAP32[slot >> 2], h = M.HEAP32[(slot >> 2) + 1];
+    const code = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+      return btoa(text);
+    };
+    const pixels = M.HEAPU8.slice(slot + 8, slot + 8 + w * h * 2);
+    const shown = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: w, height: h, pixels: code(pixels), canvas: code(new Uint8Array(shown.buffer)) };
+  };
+
   // ---- sound ---------------------------------------------------------------------------
 
   function needClick() {
