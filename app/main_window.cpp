@@ -80,11 +80,10 @@ void mainWindowProc(const Event& event) {
           state.stopRequested.store(1, std::memory_order_release);
           state.quitList = 1;
           break;
-        case Key::Other: break;  // swallowed
+        default: break;  // every other key is swallowed
       }
       break;
-    case EventKind::Quit:
-    case EventKind::None: break;
+    default: break;  // the window controls' events (wheel, double click, drops, exposure)
   }
 }
 

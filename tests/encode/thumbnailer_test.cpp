@@ -21,22 +21,7 @@ namespace fs = std::filesystem;
 
 bool haveCommand(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
 
 // The Exec line with %i, %o, %s (and %u, %%) replaced, each value quoted as file managers
 // quote it for the shell.
@@ -48,9 +33,9 @@ std::string expandExec(const std::string& exec, const std::string& input, const 
       continue;
     }
     const char code = exec[++i];
-    if (code == 'i') out += shellQuote(input);
-    else if (code == 'u') out += shellQuote("file://" + input);
-    else if (code == 'o') out += shellQuote(output);
+    if (code == 'i') out += test::shellQuote(input);
+    else if (code == 'u') out += test::shellQuote("file://" + input);
+    else if (code == 'o') out += test::shellQuote(output);
     else if (code == 's') out += std::to_string(size);
     else if (code == '%') out += '%';
   }
@@ -126,10 +111,10 @@ TEST(Thumbnailer, InstalledCommandLineWritesThePicture) {
     fs::remove(png);
     std::string command = expandExec(exec, movie, png, c.size == 0 ? 256 : c.size);
     if (c.size == 0) command = command.substr(0, command.rfind(' '));  // the tool's own default
-    ASSERT_EQ(std::system(("PATH=" + shellQuote(prefix + "/bin") + ":\"$PATH\" " + command).c_str()), 0) << command;
-    EXPECT_EQ(capture("identify -format %wx%h " + shellQuote(png)),
+    ASSERT_EQ(std::system(("PATH=" + test::shellQuote(prefix + "/bin") + ":\"$PATH\" " + command).c_str()), 0) << command;
+    EXPECT_EQ(test::commandOutput("identify -format %wx%h " + test::shellQuote(png)),
               std::to_string(c.outWidth) + "x" + std::to_string(c.outHeight));
-    const std::string rgb = capture("convert " + shellQuote(png) + " -depth 8 rgb:-");
+    const std::string rgb = test::commandOutput("convert " + test::shellQuote(png) + " -depth 8 rgb:-");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(c.outWidth) * c.outHeight * 3);
     // Every pixel is the colour of its half of the picture.
     int wrong = 0;

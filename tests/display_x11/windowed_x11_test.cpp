@@ -1,0 +1,147 @@
+// The desktop window through the SDL backend under a window manager: fitted to the
+// desktop, titled, resizable with the picture letterboxed at any size, and toggled to
+// full screen and back to its last size.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/last_error.h"
+#include "display/display_device.h"
+#include "editions/linux/linux_backends.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/window.h"
+#include "settings/player_settings.h"
+#include "support/test_files.h"
+#include "support/xvfb_session.h"
+
+namespace korvel {
+namespace {
+
+
+void pumpFor(int ms) {
+  for (int i = 0; i < ms / 10; ++i) {
+    while (events().peek()) events().take();
+    sleepMs(10);
+  }
+}
+
+struct Size {
+  int32_t w = 0, h = 0;
+};
+Size sizeOf(Window* window) {
+  Size s;
+  windowSize(window, &s.w, &s.h);
+  return s;
+}
+
+TEST(WindowedX11Test, FitsResizesLetterboxesAndTogglesFullScreen) {
+  if (!XvfbSession::installed()) GTEST_SKIP() << "no Xvfb";
+  XvfbSession x("1024x768x24");
+  if (!x.started()) GTEST_SKIP() << x.reason();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", x.display().c_str(), 1);
+  // The test's window manager keeps normal windows over the whole screen (it is made
+  // for small devices) and leaves dialogs at the size they ask for.
+  setenv("SDL_X11_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", 1);
+  useWindowOps(sdlWindowOps());
+  useEventOps(sdlEventOps());
+  Window* window = windowCreate();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(windowHasDisplay(window));
+
+  // Larger than the desktop: shrunk with its aspect kept.
+  struct Fit {
+    int32_t w, h, wantW, wantH;
+  };
+  // Larger than the desktop: shrunk with its aspect kept (within the pixels the window
+  // manager's frame takes) to fit; smaller: as asked.
+  for (const Fit& f : {Fit{2048, 512, 1024, 256}, Fit{512, 2048, 192, 768}, Fit{640, 480, 640, 480}}) {
+    ASSERT_EQ(windowShowWindowed(window, f.w, f.h), 1);
+    pumpFor(200);
+    EXPECT_FALSE(windowIsFullScreen(window));
+    const Size s = sizeOf(window);
+    EXPECT_LE(s.w, f.wantW) << f.w << "x" << f.h;
+    EXPECT_LE(s.h, f.wantH) << f.w << "x" << f.h;
+    EXPECT_GE(s.w, f.wantW - 8) << f.w << "x" << f.h;
+    EXPECT_GE(s.h, f.wantH - 24) << f.w << "x" << f.h;
+    EXPECT_NEAR(static_cast<double>(s.w) / s.h, static_cast<double>(f.w) / f.h, 0.04 * f.w / f.h);
+  }
+  // A picture of 320 x 240 in the window, then the window resized by the user.
+  useDisplayOps(chooseLinuxDisplay(window));
+  resetSettings(playerSettings);
+  playerSettings.screenWidth = 320;
+  playerSettings.screenHeight = 240;
+  ASSERT_EQ(openDisplay(window), 1) << lastError();
+  ASSERT_EQ(createSurfaces(128, 120), 1) << lastError();
+  ASSERT_EQ(detectPixelFormat(), 1);
+  ASSERT_EQ(prepareSurfaces(), 1);
+  assignSurfaceRoles();
+  ASSERT_EQ(displayOps().colorFill(displayDevice.drawSurface, 0xFFFF), 0);
+  ASSERT_EQ(displayOps().flip(displayDevice.primarySurface), 0);
+  ASSERT_EQ(displayOps().colorFill(displayDevice.drawSurface, 0xFFFF), 0);
+  ASSERT_EQ(displayOps().flip(displayDevice.primarySurface), 0);
+
+  // The renderer may have made the window anew: it is looked up now.
+  windowSetTitle(window, "windowed test — 0:01.0 / 0:02.0");
+  pumpFor(100);
+  const std::string id = test::commandOutput("xdotool search --onlyvisible --name 'windowed test' | head -1");
+  ASSERT_FALSE(id.empty());
+  const std::string wid = id.substr(0, id.find('\n'));
+  // The title, as the window manager reads it.
+  std::string titled;
+  for (int i = 0; i < 40 && titled.empty(); ++i) {
+    pumpFor(50);
+    titled = test::commandOutput("xdotool search --onlyvisible --name '0:01.0 / 0:02.0'");
+  }
+  EXPECT_EQ(titled, id);
+
+  ASSERT_EQ(std::system(("xdotool windowsize --sync " + wid + " 800 300").c_str()), 0);
+  pumpFor(200);
+  EXPECT_EQ(sizeOf(window).w, 800);
+  EXPECT_EQ(sizeOf(window).h, 300);
+  refreshVisiblePicture();
+  pumpFor(200);
+  const std::string png = testOutputDir() + "/windowed_letterbox.png";
+  ASSERT_EQ(std::system(("import -display " + x.display() + " -window " + wid + " " + png).c_str()), 0);
+  const std::string rgb = test::commandOutput("convert " + png + " -depth 8 rgb:-");
+  ASSERT_EQ(rgb.size(), 800u * 300u * 3u);
+  // The picture 400 x 300 in the middle, black on either side.
+  auto white = [&](int px, int py) {
+    const size_t at = (static_cast<size_t>(py) * 800 + px) * 3;
+    return static_cast<uint8_t>(rgb[at]) + static_cast<uint8_t>(rgb[at + 1]) + static_cast<uint8_t>(rgb[at + 2]);
+  };
+  for (const int px : {0, 100, 199, 600, 799}) EXPECT_EQ(white(px, 150), 0) << px;
+  for (const int px : {200, 400, 599}) EXPECT_GT(white(px, 150), 700) << px;
+  EXPECT_GT(white(400, 0), 700);
+  EXPECT_GT(white(400, 299), 700);
+
+  // Full screen and back to the size the user gave it.
+  ASSERT_EQ(windowSetFullScreen(window, true), 1);
+  pumpFor(200);
+  EXPECT_TRUE(windowIsFullScreen(window));
+  EXPECT_EQ(sizeOf(window).w, 1024);
+  EXPECT_EQ(sizeOf(window).h, 768);
+  ASSERT_EQ(windowSetFullScreen(window, false), 1);
+  pumpFor(300);
+  EXPECT_FALSE(windowIsFullScreen(window));
+  EXPECT_EQ(sizeOf(window).w, 800);
+  EXPECT_EQ(sizeOf(window).h, 300);
+
+  closeDisplay();
+  windowHide(window);
+  windowDestroy(window);
+  useDisplayOps(nullptr);
+  useEventOps(nullptr);
+}
+
+}  // namespace
+}  // namespace korvel
