@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "settings/player_settings.h"
 #include "support/test_files.h"
+#include "support/xdnd_drop.h"
 #include "support/xvfb_session.h"
 
 namespace korvel {
@@ -135,6 +136,46 @@ TEST(WindowedX11Test, FitsResizesLetterboxesAndTogglesFullScreen) {
   EXPECT_FALSE(windowIsFullScreen(window));
   EXPECT_EQ(sizeOf(window).w, 800);
   EXPECT_EQ(sizeOf(window).h, 300);
+
+  // The window controls' input: a double click is its two presses and then the
+  // DoubleClick, the wheel gives steps, each key its kind.
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + wid + " mousemove --window " + wid +
+                         " 400 150 sleep 0.2 click --repeat 2 --delay 60 1 click 4 click 5 key Left Right Up Down "
+                         "comma period 9 0 m f s Escape space q x")
+                            .c_str()),
+            0);
+  std::vector<std::string> seen;
+  const std::vector<std::string> wanted = {"left", "left", "double", "wheel 1", "wheel -1", "key 4", "key 5", "key 6",
+                                           "key 7", "key 8", "key 9", "key 10", "key 11", "key 12", "key 13",
+                                           "key 14", "key 1", "key 2", "key 3", "key 0"};
+  for (int i = 0; i < 300 && seen.size() < wanted.size(); ++i) {
+    while (events().peek()) {
+      const Event e = events().take();
+      if (e.kind == EventKind::LeftButton) seen.push_back("left");
+      if (e.kind == EventKind::DoubleClick) seen.push_back("double");
+      if (e.kind == EventKind::Wheel) seen.push_back("wheel " + std::to_string(e.steps));
+      if (e.kind == EventKind::KeyDown) seen.push_back("key " + std::to_string(static_cast<int>(e.key)));
+    }
+    sleepMs(10);
+  }
+  EXPECT_EQ(seen, wanted);
+
+  // Two files dropped on the window arrive in order, blanks and all.
+  const std::vector<std::string> files = {"/tmp/a movie.lub", "/tmp/b%.qem"};
+  bool dropDone = false;
+  std::string why;
+  std::thread dropper([&] { dropDone = test::dropFilesOnWindow(x.display(), wid, files, why); });
+  std::vector<std::string> got;
+  for (int i = 0; i < 300 && got.size() < files.size(); ++i) {
+    while (events().peek()) {
+      const Event e = events().take();
+      if (e.kind == EventKind::FileDropped) got.push_back(e.path);
+    }
+    sleepMs(10);
+  }
+  dropper.join();
+  EXPECT_TRUE(dropDone) << why;
+  EXPECT_EQ(got, files);
 
   closeDisplay();
   windowHide(window);
