@@ -5,6 +5,7 @@
 #include "app/frame_ring.h"
 #include "app/playback_bindings.h"
 #include "app/playback_state.h"
+#include "app/playback_wait.h"
 #include "app/present_log.h"
 #include "display/compose.h"
 #include "display/display_layout.h"
@@ -46,11 +47,9 @@ void paceFrame() {
   }
   const int64_t due = dueMilliseconds(show, state.originFrame, theMovie.info.framePeriod, theMovie.info.timeBase);
   if (due <= 0) return;
-  // A busy wait on the tick counter; a stop request ends it early so that Esc is never
-  // held up by a long frame period.
-  while (static_cast<int64_t>(tickCount() - state.originTick) < due) {
-    if (state.stopRequested.load(std::memory_order_relaxed) != 0) return;
-  }
+  // Sleeps until the frame's millisecond; a long frame period is waited in slices that
+  // answer Esc, the window being closed and termination signals.
+  waitUntilElapsed(state.originTick, due, playbackWaitExit());
 }
 
 void frameStep(int preview) {
@@ -72,12 +71,14 @@ void frameStep(int preview) {
   if (state.dropFrame == 1 && !preview) {
     advanceAudioClock();
     ring.showIndex.store(show + 1, std::memory_order_release);
+    wakeReader();
     return;
   }
   if (!preview) paceFrame();
   presentScreen();
   if (state.dropFrame == 0) presentLogFrame(preview ? -1 : static_cast<int64_t>(show));
   ring.showIndex.store(show + 1, std::memory_order_release);
+  wakeReader();
 }
 
 }  // namespace korvel

@@ -12,6 +12,7 @@
 #include "app/ring_wait.h"
 #include "movie/movie_info.h"
 #include "platform/clock.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 #include "resources/app_icon.h"
 #include "settings/player_settings.h"
@@ -23,7 +24,7 @@ std::atomic<bool> quitSeen{false};
 Window* window = nullptr;
 }
 
-bool quitRequested() { return quitSeen.load(std::memory_order_acquire); }
+bool quitRequested() { return quitSeen.load(std::memory_order_acquire) || terminationSignal() != 0; }
 void clearQuitRequest() { quitSeen.store(false, std::memory_order_release); }
 void setQuitRequested() { quitSeen.store(true, std::memory_order_release); }
 

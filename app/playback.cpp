@@ -10,6 +10,7 @@
 #include "base/last_error.h"
 #include "app/main_window.h"
 #include "app/playback_state.h"
+#include "app/playback_wait.h"
 #include "app/ring_wait.h"
 #include "codec/decode_frame.h"
 #include "codec/pixel_lut.h"
@@ -100,9 +101,13 @@ int setupPlayback(const char* path) {
 
 enum class LoopEnd { Stopped, Failed, Quit };
 
-// One frame of the loop when the program is active and no message waits.
-// false when the loop must end (benchmark finished, failed restart).
-bool stepLoop(LoopEnd& end) {
+// What one step of the loop did: a frame's work (or a short sleep for a frame still
+// being read), nothing until an event comes (paused, idle after the end), or the end of
+// the loop (benchmark finished, failed restart).
+enum class Step { Busy, Idle, Done };
+
+// One step of the loop when the program is active and no message waits.
+Step stepLoop(LoopEnd& end) {
   PlaybackState& state = playbackState;
   FrameRing& ring = frameRing;
   const uint32_t frames = playableFrames();
@@ -124,12 +129,12 @@ bool stepLoop(LoopEnd& end) {
         break;
       case kAfterPlayEnd:
         state.stopRequested.store(1, std::memory_order_release);
-        return true;
+        return Step::Busy;
       case kAfterPlayLoop:
         state.paused = 0;
         if (!restartPlayback()) {
           end = LoopEnd::Failed;
-          return false;
+          return Step::Done;
         }
         waitForRingReady();
         state.originTick = tickCount();
@@ -139,12 +144,12 @@ bool stepLoop(LoopEnd& end) {
         break;
     }
   }
-  if (state.paused == 1) return true;
+  if (state.paused == 1) return Step::Idle;
   show = ring.showIndex.load(std::memory_order_relaxed);
-  if (show >= playableFrames()) return true;
+  if (show >= playableFrames()) return Step::Idle;
   if (show >= ring.readIndex.load(std::memory_order_acquire)) {
     sleepMs(1);
-    return true;
+    return Step::Busy;
   }
   if (shouldDropFrame()) {
     state.dropFrame = 1;
@@ -155,15 +160,20 @@ bool stepLoop(LoopEnd& end) {
   state.dropFrame = 0;
   if (ring.showIndex.load(std::memory_order_relaxed) == 500 && playerSettings.benchMode == 1) {
     setBenchmarkText(tickCount() - state.originTick);
-    return false;
+    return Step::Done;
   }
-  return true;
+  return Step::Busy;
 }
 
+// The message loop: an event first, then a step of the playback while the program is
+// active. Where there is nothing to do it blocks on the event queue for a while, so a
+// paused or idle playback costs no processor time.
 LoopEnd runLoop() {
   PlaybackState& state = playbackState;
   LoopEnd end = LoopEnd::Stopped;
   while (state.stopRequested.load(std::memory_order_acquire) == 0) {
+    // The window closed during a wait of the frame step, or a termination signal.
+    if (quitRequested()) return LoopEnd::Quit;
     if (events().peek()) {
       const Event event = events().take();
       if (event.kind == EventKind::Quit) {
@@ -174,10 +184,14 @@ LoopEnd runLoop() {
       continue;
     }
     if (state.appActive == 0) {
-      events().wait(50);
+      events().wait(kIdleWaitMs);
       continue;
     }
-    if (!stepLoop(end)) return end;
+    switch (stepLoop(end)) {
+      case Step::Busy: break;
+      case Step::Idle: events().wait(kIdleWaitMs); break;
+      case Step::Done: return end;
+    }
   }
   return end;
 }

@@ -1,6 +1,8 @@
 #include "app/present_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/playback_bindings.h"
@@ -15,6 +17,8 @@ namespace korvel {
 
 namespace {
 FILE* logFile = nullptr;
+std::string logPath;
+int logError = 0;  // the first write error's errno (0: none)
 int64_t passStartMicros = 0;
 bool passStarted = false;
 std::vector<uint8_t> pictureBytes;
@@ -23,12 +27,24 @@ std::vector<uint8_t> pictureBytes;
 bool openPresentLog(const std::string& path) {
   closePresentLog();
   logFile = std::fopen(path.c_str(), "w");
-  return logFile != nullptr;
+  if (logFile == nullptr) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  logPath = path;
+  logError = 0;
+  return true;
 }
 
-void closePresentLog() {
-  if (logFile != nullptr) std::fclose(logFile);
+bool closePresentLog() {
+  if (logFile == nullptr) return true;
+  if (std::fclose(logFile) != 0 && logError == 0) logError = errno != 0 ? errno : EIO;
   logFile = nullptr;
+  if (logError != 0) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", logPath.c_str(), std::strerror(logError));
+    return false;
+  }
+  return true;
 }
 
 bool presentLogEnabled() { return logFile != nullptr; }
@@ -62,8 +78,10 @@ void presentLogFrame(int64_t index) {
     }
     crc = crc32(0, pictureBytes.data(), pictureBytes.size());
   }
-  std::fprintf(logFile, "%s\n", formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc).c_str());
-  std::fflush(logFile);
+  const std::string line = formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc);
+  if ((std::fprintf(logFile, "%s\n", line.c_str()) < 0 || std::fflush(logFile) != 0) && logError == 0) {
+    logError = errno != 0 ? errno : EIO;
+  }
 }
 
 }  // namespace korvel

@@ -13,9 +13,12 @@
 
 namespace korvel {
 
-// Starts writing to path (truncating it); false when it cannot be created.
+// Starts writing to path (truncating it); false, with the path and the reason on
+// standard error, when it cannot be created.
 bool openPresentLog(const std::string& path);
-void closePresentLog();
+// Closes the log; false, with the path and the reason on standard error, when a write,
+// flush or the close failed since it was opened (true when no log was open).
+bool closePresentLog();
 bool presentLogEnabled();
 
 // Frame 0 of a pass is being stepped: the time origin of the second field.

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
+#include "platform/termination.h"
 #include "settings/command_line.h"
 #include "settings/config_file.h"
 #include "settings/open_dialog.h"
@@ -25,6 +26,7 @@ char currentPath[kPathBytes];
 namespace {
 
 char configPath[kPathBytes];
+bool lastPlayFailed = false;  // the last movie tried could not be played
 
 const char kUsage[] =
     "usage: korvel [MOVIE] [OPTIONS]\n"
@@ -57,6 +59,7 @@ void showLastError() {
 
 int playFile(const char* path) {
   const int result = playMovie(path);
+  lastPlayFailed = result == kPlayFailed;
   showLastError();
   return result == kPlayFailed ? 0 : 1;
 }
@@ -65,6 +68,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
   PlayerSettings& settings = playerSettings;
   currentPath[0] = '\0';
   settings.filePath[0] = '\0';
+  lastPlayFailed = false;
 
   // The port's own long options come out first; the rest is the player's command line.
   const SplitArguments split = splitPortOptions(args, {"--present-log"});
@@ -92,17 +96,16 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
   if (!known || parseArguments(split.playerArgs, settings, currentPath) == 0) {
     setLastError(kBadCommandLine);
     showLastError();
-    return 0;
+    return 1;
   }
-  if (!presentLog.empty() && !openPresentLog(presentLog)) {
-    std::fprintf(stderr, "korvel: cannot write %s\n", presentLog.c_str());
-    return 0;
-  }
+  if (!presentLog.empty() && !openPresentLog(presentLog)) return 1;
 
+  // Before the window: SDL then leaves SIGINT and SIGTERM to the program.
+  catchTerminationSignals();
   if (!createMainWindow()) {
     showLastError();
     closePresentLog();
-    return 0;
+    return 1;
   }
   if (backends.chooseDisplay != nullptr) useDisplayOps(backends.chooseDisplay(mainWindow()));
 
@@ -112,6 +115,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
                  "korvel: the Open File dialog needs a display; name a movie on the command line "
                  "(korvel --help)\n");
     runLoop = false;
+    lastPlayFailed = true;
   }
   if (runLoop) {
     FileLoopHooks hooks;
@@ -123,9 +127,12 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     if (useConfig && configPath[0] != '\0') writeConfig(configPath, settings, currentPath);
   }
 
-  closePresentLog();
+  int status = lastPlayFailed ? 1 : 0;
+  if (!closePresentLog()) status = 1;
   destroyMainWindow();
-  return 0;
+  // Ended by SIGINT or SIGTERM: the shell's status for a program ended by that signal.
+  if (const int sig = terminationSignal(); sig != 0) return 128 + sig;
+  return status;
 }
 
 }  // namespace korvel

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/message_box.h"
+#include "platform/termination.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 
@@ -151,7 +152,8 @@ void showMessageBox(const char* text) {
   if (text == nullptr) return;
   std::fprintf(stderr, "%s: %s\n", kMessageBoxCaption, text);
   std::fflush(stderr);
-  if (boxesSuppressed()) return;
+  // A program asked to terminate shows no box that would hold it up.
+  if (boxesSuppressed() || terminationSignal() != 0) return;
   const MessageBoxOps* ops = boxChoice.load(std::memory_order_acquire);
   if (ops != nullptr) ops->show(text);
 }

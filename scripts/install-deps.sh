@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-#   scripts/install-deps.sh [GROUP...]     groups: linux (the default)
+#   scripts/install-deps.sh [GROUP...]     groups: linux (the default), fuzz
 # Runs apt-get as root, or through sudo for another user; skips what is installed.
 set -euo pipefail
 groups=("$@")
@@ -13,6 +13,8 @@ for group in "${groups[@]}"; do
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
         ffmpeg sox shared-mime-info libglib2.0-bin) ;;
+    fuzz)
+      packages+=(clang libclang-rt-14-dev cmake ninja-build zlib1g-dev) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -4,7 +4,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh linux || exit 1
-jobs=$(nproc)
+jobs=${KORVEL_JOBS:-$(nproc)}
 status=0
 run_suite() {  # build-dir, extra cmake flags...
   local dir=$1; shift

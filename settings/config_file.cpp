@@ -221,7 +221,11 @@ int splitKeyValue(const char* line, char* key, char* value) {
 
 void readConfig(const char* configPath, PlayerSettings& settings) {
   std::FILE* file = std::fopen(configPath, "rb");
-  if (!file) return;
+  if (!file) {
+    // No file yet is the first run; anything else is worth saying.
+    if (errno != ENOENT) std::fprintf(stderr, "korvel: cannot read %s: %s\n", configPath, std::strerror(errno));
+    return;
+  }
   TextReader reader(file);
   char piece[kConfigLineBytes];
   char key[kConfigLineBytes];
@@ -318,12 +322,17 @@ int writeConfig(const char* configPath, const PlayerSettings& settings, const ch
   std::string text;
   // The whole text is formed first, so a failure leaves the old file as it was.
   if (!configFileText(settings, currentPath, text)) return 0;
-  if (!makeParentFolders(configPath)) return 0;
+  const auto fail = [configPath](int error) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", configPath, std::strerror(error != 0 ? error : EIO));
+    return 0;
+  };
+  if (!makeParentFolders(configPath)) return fail(errno);
   std::FILE* file = std::fopen(configPath, "wb");
-  if (!file) return 0;
+  if (!file) return fail(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 1 : 0;
+  const int writeError = written ? 0 : errno;
+  if (std::fclose(file) != 0) return fail(written ? errno : writeError);
+  return written ? 1 : fail(writeError);
 }
 
 }  // namespace korvel

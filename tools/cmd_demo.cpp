@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/demo_movie.h"
+#include "tools/atomic_output.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -46,10 +47,7 @@ int runDemo(const std::vector<std::string>& args) {
   MovieSpec spec;
   std::vector<MovieFrameData> frames;
   if (buildDemoMovie(options, kind, codec == "compressed", spec, frames) != 1) return failWithLastError("cannot encode");
-  if (!writeMovie(out, spec, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
+  if (!writeFileAtomically(out, buildMovie(spec, frames))) return 1;
   return 0;
 }
 

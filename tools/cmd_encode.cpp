@@ -7,6 +7,7 @@
 #include "authoring/encode_movie.h"
 #include "tools/progress_bar.h"
 #include "tools/read_all.h"
+#include "tools/atomic_output.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -123,10 +124,7 @@ int runEncode(const std::vector<std::string>& args) {
                              [&](uint32_t done, uint32_t total) { updateProgress(bar, done, total); });
   finishProgress(bar);
   if (ok == 0) return failWithLastError("cannot encode");
-  if (!writeMovie(out, spec, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
+  if (!writeFileAtomically(out, buildMovie(spec, frames))) return 1;
   if (report.paddedAudioFrames > 0) {
     std::fprintf(stderr, "note: %llu sample frames of silence added after the sound's end\n",
                  static_cast<unsigned long long>(report.paddedAudioFrames));

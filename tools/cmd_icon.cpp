@@ -21,11 +21,7 @@ int runIcon(const std::vector<std::string>& args) {
   const long size = std::strtol(args[0].c_str(), &end, 10);
   if (end == nullptr || *end != '\0' || size < 16 || size > 1024) return usageError(kIcon);
   const int n = static_cast<int>(size);
-  if (!writePng(args[1], n, n, 4, appIconRgba(n))) {
-    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
-    return 1;
-  }
-  return 0;
+  return writePng(args[1], n, n, 4, appIconRgba(n)) ? 0 : 1;
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ int runThumbnail(const std::vector<std::string>& args) {
                           static_cast<uint32_t>(outHeight));
   if (!writePng(args[1], static_cast<int>(outWidth), static_cast<int>(outHeight), 3,
                 rgb24FromDisplayPixels(scaled.data(), scaled.size(), 0))) {
-    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
-    return 1;
+    return 1;  // the reason is on standard error
   }
   return 0;
 }

@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+
 #include "base/png_file.h"
+#include "tools/atomic_output.h"
 
 namespace korvel::tool {
 
@@ -18,8 +21,17 @@ bool zlibCompress(const std::vector<uint8_t>& raw, std::vector<uint8_t>& packed)
 
 }  // namespace
 
+std::vector<uint8_t> encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
+  return korvel::encodePng(width, height, channels, pixels, zlibCompress);
+}
+
 bool writePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels) {
-  return writePngFile(path, width, height, channels, pixels, zlibCompress);
+  const std::vector<uint8_t> bytes = encodePng(width, height, channels, pixels);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "cannot write %s: no picture to encode\n", path.c_str());
+    return false;
+  }
+  return writeFileAtomically(path, bytes);
 }
 
 }  // namespace korvel::tool

@@ -232,7 +232,7 @@ int openGtkDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& set
   startAt(chooser, start);
 
   int result = 0;
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  while (gtkRunDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     const std::vector<std::string> files = chosenFiles(chooser);
     if (files.empty()) continue;
     std::vector<char> packed(static_cast<std::size_t>(pathSize), '\0');

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/termination.h"
+
 namespace korvel {
 
 namespace {
@@ -31,6 +33,24 @@ bool initialise() {
 bool gtkAvailable() {
   static const bool available = initialise();
   return available;
+}
+
+namespace {
+
+gboolean cancelOnTermination(gpointer dialog) {
+  if (terminationSignal() == 0) return G_SOURCE_CONTINUE;
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int gtkRunDialog(GtkDialog* dialog) {
+  if (terminationSignal() != 0) return GTK_RESPONSE_CANCEL;
+  const guint watch = g_timeout_add(100, cancelOnTermination, dialog);
+  const int response = gtk_dialog_run(dialog);
+  g_source_remove(watch);
+  return terminationSignal() != 0 ? GTK_RESPONSE_CANCEL : response;
 }
 
 void gtkDrainEvents() {

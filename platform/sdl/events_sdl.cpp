@@ -128,9 +128,12 @@ Event sdlTake() {
   return Event{};
 }
 
+// Blocks on the window system's connection until an event or the timeout. The dummy and
+// offscreen drivers have nothing to block on (SDL would poll every millisecond): events
+// there come only from the program itself, so the wait just sleeps.
 void sdlWait(uint32_t timeoutMs) {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    SDL_Delay(timeoutMs);
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || driverHasNoFocus()) {
+    if (!sdlPeek()) SDL_Delay(timeoutMs);
     return;
   }
   SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));

@@ -181,6 +181,8 @@ bool PlayerSession::running() {
   return true;
 }
 
+bool PlayerSession::sendSignal(int sig) const { return pid_ > 0 && ::kill(pid_, sig) == 0; }
+
 int PlayerSession::wait(int timeoutMs) {
   if (pid_ <= 0) return status_;
   if (!waitUntil([this] { return !running(); }, timeoutMs)) {

@@ -63,6 +63,8 @@ class PlayerSession {
   // Waits for the player to end; its exit status, or -1 after timeoutMs (it is killed).
   int wait(int timeoutMs = 10000);
   bool running();
+  // Sends sig to the running player; false when none runs.
+  bool sendSignal(int sig) const;
 
   std::vector<PresentLine> log() const;
   std::string errorText() const;
