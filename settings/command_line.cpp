@@ -1,6 +1,7 @@
 #include "settings/command_line.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace korvel {
@@ -137,6 +138,7 @@ void applyOption(const Option& option, PlayerSettings& s) {
     case Effect::kScreenSize:
       s.screenWidth = option.a;
       s.screenHeight = option.b;
+      std::snprintf(s.screenSizeFrom, sizeof s.screenSizeFrom, "the command line");
       break;
   }
 }

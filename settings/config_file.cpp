@@ -245,7 +245,11 @@ void readConfig(const char* configPath, PlayerSettings& settings) {
       atLineStart = true;
       continue;
     }
+    const int32_t width = settings.screenWidth, height = settings.screenHeight;
     applyKey(key, value, settings);
+    if (settings.screenWidth != width || settings.screenHeight != height) {
+      std::snprintf(settings.screenSizeFrom, sizeof settings.screenSizeFrom, "SCREEN_X/SCREEN_Y of %s", configPath);
+    }
   }
   std::fclose(file);
 }

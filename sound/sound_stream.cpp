@@ -37,6 +37,7 @@ int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup) {
     return 0;
   }
   if (!ops.setPrimaryFormat(s.primary, setup.rate)) {
+    reportReason("error DirectSound SetFormat: %u Hz, 16-bit stereo", setup.rate);
     setLastError("error DirectSound SetFormat");
     return 0;
   }
@@ -54,6 +55,7 @@ int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup) {
   }
   if (bytes != 0) s.stream = ops.createStreamBuffer(s.device, bytes);
   if (s.stream == nullptr) {
+    reportReason("error CreateSoundBuffer second: %u bytes", bytes);
     setLastError("error CreateSoundBuffer second");
     return 0;
   }

@@ -78,7 +78,7 @@ TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
       if (withFile) s.writeConfig({{"SIZE", "3"}});
       const std::string before = bytesOf(s.configPath());
       ASSERT_TRUE(s.start(args, false));
-      EXPECT_EQ(s.wait(), 0);
+      EXPECT_EQ(s.wait(), 1);
       EXPECT_NE(s.errorText().find("KORVEL: bad command line\n"), std::string::npos)
           << s.errorText();
       EXPECT_TRUE(s.log().empty());

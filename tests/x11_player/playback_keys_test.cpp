@@ -173,7 +173,7 @@ TEST(HeadlessPlayerTest, RunsWithoutADisplay) {
 
   s.writeConfig({{"SIZE", "3"}});
   ASSERT_TRUE(s.start({}, false));
-  EXPECT_EQ(s.wait(), 0);
+  EXPECT_EQ(s.wait(), 1);  // nothing could be played
   EXPECT_NE(s.errorText().find("the Open File dialog needs a display"), std::string::npos)
       << s.errorText();
   EXPECT_EQ(s.readConfig(), (std::map<std::string, std::string>{{"SIZE", "3"}}));
