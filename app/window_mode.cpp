@@ -50,6 +50,15 @@ std::deque<std::string> dropped;
 bool positionInTitle = false;
 uint32_t plainTitleAt = 0;
 
+// What the keys and buttons ask of the playback's position, done between frames (an
+// event may arrive while a frame waits for its time).
+struct Request {
+  enum Kind { TogglePause, Seek, Step } kind;
+  double seconds = 0;
+  int delta = 0;
+};
+std::deque<Request> requests;
+
 uint32_t framesOf(double seconds) {
   const MovieInfo& info = theMovie.info;
   if (info.framePeriod == 0) return 0;
@@ -198,7 +207,7 @@ void quitList() {
 
 bool keyDown(Key key) {
   switch (key) {
-    case Key::Space: togglePause(); break;
+    case Key::Space: requests.push_back({Request::TogglePause}); break;
     case Key::Escape:
       if (windowIsFullScreen(mainWindow())) {
         toggleFullScreen();
@@ -207,12 +216,12 @@ bool keyDown(Key key) {
       }
       break;
     case Key::Q: quitList(); break;
-    case Key::Left: seekBy(-5); break;
-    case Key::Right: seekBy(5); break;
-    case Key::Down: seekBy(-60); break;
-    case Key::Up: seekBy(60); break;
-    case Key::Comma: stepBy(-1); break;
-    case Key::Period: stepBy(1); break;
+    case Key::Left: requests.push_back({Request::Seek, -5}); break;
+    case Key::Right: requests.push_back({Request::Seek, 5}); break;
+    case Key::Down: requests.push_back({Request::Seek, -60}); break;
+    case Key::Up: requests.push_back({Request::Seek, 60}); break;
+    case Key::Comma: requests.push_back({Request::Step, 0, -1}); break;
+    case Key::Period: requests.push_back({Request::Step, 0, 1}); break;
     case Key::Nine: changeVolume(-1); break;
     case Key::Zero: changeVolume(1); break;
     case Key::M:
@@ -242,7 +251,20 @@ std::string positionTitle(const std::string& name, double seconds, double totalS
   return name + " \u2014 " + clock(seconds) + " / " + clock(totalSeconds);
 }
 
+void applyWindowRequests() {
+  while (enabled && !requests.empty() && playbackState.stopRequested.load(std::memory_order_acquire) == 0) {
+    const Request r = requests.front();
+    requests.pop_front();
+    switch (r.kind) {
+      case Request::TogglePause: togglePause(); break;
+      case Request::Seek: seekBy(r.seconds); break;
+      case Request::Step: stepBy(r.delta); break;
+    }
+  }
+}
+
 void windowModeStartMovie(const char* path) {
+  requests.clear();
   moviePath = path;
   movieName = movieDisplayName(moviePath);
   passStart = 0;
@@ -264,12 +286,14 @@ bool windowModeEvent(const Event& event) {
   if (!enabled) return false;
   switch (event.kind) {
     case EventKind::KeyDown: return keyDown(event.key);
-    case EventKind::LeftButton: togglePause(); return true;
+    case EventKind::LeftButton: requests.push_back({Request::TogglePause}); return true;
     case EventKind::RightButton: return true;  // not a control of the window
     case EventKind::DoubleClick: toggleFullScreen(); return true;
     case EventKind::Wheel: changeVolume(event.steps); return true;
     case EventKind::FileDropped: dropped.push_back(event.path); return true;
     case EventKind::Exposed: refreshVisiblePicture(); return true;
+    // A desktop player plays on while another program is active.
+    case EventKind::FocusLost: return true;
     default: return false;
   }
 }

@@ -33,6 +33,10 @@ void windowModeEndMovie();
 // full-screen window procedure then handles it).
 bool windowModeEvent(const Event& event);
 
+// Carries out the pauses, seeks and steps asked for since the last call; the loop calls
+// it between frames.
+void applyWindowRequests();
+
 // The frame whose step starts the sound and is not paced: 0, or the target of a seek.
 uint32_t passStartFrame();
 // restartPlayback starts every pass at frame 0.

@@ -1,6 +1,8 @@
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_sdl_internal.h"
@@ -26,6 +28,28 @@ bool settle(SDL_Window* w, const SDL_Rect& want) {
   }
   return false;
 }
+
+// Window titles are UTF-8; X turns them into its text properties through the C
+// library's character type, which a program that never chose a locale has as plain
+// ASCII ("C"): a title with a non-ASCII character would then never reach the window.
+// The title is set with a UTF-8 character type, and the program's is put back after.
+class Utf8CharacterType {
+ public:
+  Utf8CharacterType() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current == nullptr || (std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0)) return;
+    saved_ = current;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) saved_.clear();
+  }
+  ~Utf8CharacterType() {
+    if (!saved_.empty()) std::setlocale(LC_CTYPE, saved_.c_str());
+  }
+  Utf8CharacterType(const Utf8CharacterType&) = delete;
+  Utf8CharacterType& operator=(const Utf8CharacterType&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 Window* sdlCreate() {
   auto* window = new (std::nothrow) Window;
@@ -188,6 +212,7 @@ int sdlSetFullScreen(Window* window, bool on) {
 
 void sdlSetTitle(Window* window, const char* title) {
   if (window == nullptr || window->sdl == nullptr || title == nullptr) return;
+  const Utf8CharacterType utf8;
   SDL_SetWindowTitle(window->sdl, title);
 }
 

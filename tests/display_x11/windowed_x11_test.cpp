@@ -91,19 +91,21 @@ TEST(WindowedX11Test, FitsResizesLetterboxesAndTogglesFullScreen) {
   ASSERT_EQ(displayOps().colorFill(displayDevice.drawSurface, 0xFFFF), 0);
   ASSERT_EQ(displayOps().flip(displayDevice.primarySurface), 0);
 
-  // The renderer may have made the window anew: it is looked up now.
-  windowSetTitle(window, "windowed test — 0:01.0 / 0:02.0");
-  pumpFor(100);
-  const std::string id = test::commandOutput("xdotool search --onlyvisible --name 'windowed test' | head -1");
-  ASSERT_FALSE(id.empty());
-  const std::string wid = id.substr(0, id.find('\n'));
-  // The title, as the window manager reads it.
-  std::string titled;
-  for (int i = 0; i < 40 && titled.empty(); ++i) {
+  // The title as the window manager reads it (_NET_WM_NAME, UTF-8), non-ASCII and all.
+  windowSetTitle(window, "windowed test \u2014 0:01.0 / 0:02.0");
+  std::string wid;
+  for (int i = 0; i < 40 && wid.empty(); ++i) {
     pumpFor(50);
-    titled = test::commandOutput("xdotool search --onlyvisible --name '0:01.0 / 0:02.0'");
+    const std::string tree = test::commandOutput("xwininfo -root -tree");
+    const size_t at = tree.find("\"windowed test \u2014 0:01.0 / 0:02.0\"");
+    if (at == std::string::npos) continue;
+    const size_t line = tree.rfind('\n', at) + 1;
+    wid = tree.substr(tree.find_first_not_of(' ', line), tree.find(' ', tree.find_first_not_of(' ', line)) -
+                                                            tree.find_first_not_of(' ', line));
   }
-  EXPECT_EQ(titled, id);
+  ASSERT_FALSE(wid.empty());
+  EXPECT_NE(test::commandOutput("xprop -id " + wid + " _NET_WM_NAME").find("\"windowed test \u2014 0:01.0 / 0:02.0\""),
+            std::string::npos);
 
   ASSERT_EQ(std::system(("xdotool windowsize --sync " + wid + " 800 300").c_str()), 0);
   pumpFor(200);
