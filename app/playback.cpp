@@ -2,6 +2,8 @@
 // the loop has ended and is awaited before any teardown.
 #include "app/playback.h"
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "app/frame_ring.h"
@@ -32,6 +34,7 @@ namespace {
 
 bool cursorHidden = false;
 bool windowShown = false;
+bool soundFailed = false;
 
 // Sound conversion for the movie's sample code; a code that is not played turns the
 // sound off for this playback. The stream is always stereo.
@@ -40,6 +43,23 @@ void chooseSoundConversion() {
   // A format that is not played (or a channel count other than 1 or 2) plays silently.
   if (perByte == 0) playbackState.soundActive.store(0, std::memory_order_release);
   soundStream.outBytesPerInByte = perByte == 0 ? 1 : static_cast<int32_t>(perByte);
+}
+
+// Whether a key or a click can reach the window to leave the pause on the preview: not
+// without a display, nor on SDL's dummy and offscreen drivers. The run then plays as
+// with -np, and says so once.
+bool pauseCanEnd() {
+  Window* window = mainWindow();
+  if (window == nullptr) return true;  // a test's window, fed by its own events
+  const char* driver = windowVideoDriver(window);
+  const bool input = windowHasDisplay(window) && std::strcmp(driver, "dummy") != 0 &&
+                     std::strcmp(driver, "offscreen") != 0;
+  static bool told = false;
+  if (!input && !told) {
+    std::fprintf(stderr, "korvel: the preview pause needs a display (or -np); playing without it\n");
+    told = true;
+  }
+  return input;
 }
 
 int setupPlayback(const char* path) {
@@ -77,7 +97,10 @@ int setupPlayback(const char* path) {
   if (!openDisplay(mainWindow())) return 0;
   if (!createSurfaces(theMovie.info.width, theMovie.info.height)) return 0;
   chooseSoundConversion();
-  if (!openSound(playerSettings.runo)) return 0;
+  if (!openSound(playerSettings.runo)) {
+    soundFailed = true;
+    return 0;
+  }
   if (!detectPixelFormat()) return 0;
   buildPixelLut(pixelLut, displayDevice.rgb555);
   if (!prepareSurfaces()) return 0;
@@ -96,7 +119,7 @@ int setupPlayback(const char* path) {
   if (!startReader()) return 0;
   waitForRingReady();
 
-  if (playerSettings.noPause == 1) {
+  if (playerSettings.noPause == 1 || !pauseCanEnd()) {
     if (playerSettings.benchMode == 1) state.originTick = tickCount();
     state.originFrame = -1;
     state.paused = 0;
@@ -221,6 +244,8 @@ void setBenchmarkText(unsigned elapsedMs) {
   setLastErrorf("%dフレームのベンチマーク結果\n\n              %3.2lf fps", 500, 500000.0 / ms);
 }
 
+bool soundDeviceFailed() { return soundFailed; }
+
 void teardownPlayback() {
   closeSound();
   closeDisplay();
@@ -238,6 +263,7 @@ int playMovie(const char* path) {
   PlaybackState& state = playbackState;
   state.stopRequested.store(0, std::memory_order_release);
   state.quitList = 0;
+  soundFailed = false;
   if (!setupPlayback(path)) {
     stopReader();
     teardownPlayback();

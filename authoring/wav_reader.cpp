@@ -1,5 +1,6 @@
 #include "authoring/wav_reader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -68,7 +69,7 @@ bool parseWav(const std::vector<uint8_t>& bytes, PcmAudio& audio, std::string& e
 bool readWav(const std::string& path, PcmAudio& audio, std::string& error) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    error = "cannot open " + path;
+    error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
   std::vector<uint8_t> bytes;
@@ -76,9 +77,10 @@ bool readWav(const std::string& path, PcmAudio& audio, std::string& error) {
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
   const bool failed = std::ferror(f) != 0;
+  const int readError = errno;
   std::fclose(f);
   if (failed) {
-    error = "cannot read " + path;
+    error = std::string("cannot read: ") + std::strerror(readError);
     return false;
   }
   return parseWav(bytes, audio, error);

@@ -12,7 +12,7 @@ for group in "${groups[@]}"; do
       packages+=(g++ cmake ninja-build pkg-config libsdl2-dev libgtk-3-dev zlib1g-dev
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
-        ffmpeg sox shared-mime-info libglib2.0-bin) ;;
+        ffmpeg sox shared-mime-info libglib2.0-bin desktop-file-utils) ;;
     fuzz)
       packages+=(clang libclang-rt-14-dev cmake ninja-build zlib1g-dev) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;

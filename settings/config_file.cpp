@@ -171,32 +171,55 @@ void directoryOf(const char* path, char* out, int outSize) {
   }
 }
 
-std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
-                             const char* home) {
-  std::string path;
-  char folder[kPathBytes];
-  directoryOf(programPath ? programPath : "", folder);
-  if (folder[0] != '\0') {
-    const std::string beside = std::string(folder) + kConfigFileName;
-    if (::access(beside.c_str(), F_OK) == 0 || ::access(folder, W_OK) == 0) path = beside;
-  }
-  if (path.empty() && xdgConfigHome && xdgConfigHome[0] == '/') {
-    path = std::string(xdgConfigHome) + "/korvel/" + kConfigFileName;
-  }
-  if (path.empty() && home && home[0] == '/') {
-    path = std::string(home) + "/.config/korvel/" + kConfigFileName;
-  }
-  if (path.size() >= static_cast<std::size_t>(kPathBytes)) path.clear();
-  return path;
+namespace {
+
+bool fileExists(const char* path) { return ::access(path, F_OK) == 0; }
+bool fileWritable(const char* path) { return ::access(path, W_OK) == 0; }
+
+// The user's own file: $XDG_CONFIG_HOME/korvel/.korvel, else ~/.config/korvel/.korvel.
+std::string userConfigPath(const char* xdgConfigHome, const char* home) {
+  if (xdgConfigHome && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/korvel/" + kConfigFileName;
+  if (home && home[0] == '/') return std::string(home) + "/.config/korvel/" + kConfigFileName;
+  return std::string();
 }
 
-void buildConfigPath(char* configPath) {
+bool fits(const std::string& path) { return !path.empty() && path.size() < static_cast<std::size_t>(kPathBytes); }
+
+}  // namespace
+
+ConfigPlace chooseConfigPlace(const char* programPath, const char* xdgConfigHome, const char* home,
+                              bool (*exists)(const char* path), bool (*writable)(const char* path)) {
+  if (exists == nullptr) exists = fileExists;
+  if (writable == nullptr) writable = fileWritable;
+  ConfigPlace place;
+  std::string user = userConfigPath(xdgConfigHome, home);
+  if (!fits(user)) user.clear();
+  char folder[kPathBytes];
+  directoryOf(programPath ? programPath : "", folder);
+  const std::string beside = folder[0] != '\0' ? std::string(folder) + kConfigFileName : std::string();
+  if (fits(beside) && exists(beside.c_str())) {
+    place.reads.push_back(beside);
+    if (writable(beside.c_str())) {
+      place.write = beside;
+      return place;
+    }
+    // Read-only portable settings: the user's own file goes over them and takes the writing.
+    if (!user.empty()) {
+      place.notice = beside + " cannot be written; the settings are kept in " + user;
+    }
+  }
+  if (!user.empty()) {
+    place.reads.push_back(user);
+    place.write = user;
+  }
+  return place;
+}
+
+ConfigPlace buildConfigPlace() {
   char program[kPathBytes];
   const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
   program[length > 0 ? length : 0] = '\0';
-  const std::string path =
-      chooseConfigPath(program, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  std::memcpy(configPath, path.c_str(), path.size() + 1);
+  return chooseConfigPlace(program, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 void trimLineEnd(char* line) {

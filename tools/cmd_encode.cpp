@@ -37,7 +37,9 @@ int runEncode(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    auto number = [&](uint32_t low, uint32_t high, uint32_t& out) { return hasValue && parseNumber(args[++i], low, high, out); };
+    auto number = [&](uint32_t low, uint32_t high, uint32_t& out) {
+      return hasValue && parseOptionNumber(a, args[++i], low, high, out);
+    };
     if (a == "--container" && hasValue) {
       container = args[++i];
     } else if (a == "--codec" && hasValue) {
@@ -45,8 +47,8 @@ int runEncode(const std::vector<std::string>& args) {
     } else if (a == "--size" && hasValue) {
       const std::string v = args[++i];
       const size_t x = v.find('x');
-      if (x == std::string::npos || !parseNumber(v.substr(0, x), 1, 65535, settings.width) ||
-          !parseNumber(v.substr(x + 1), 1, 65535, settings.height)) {
+      if (x == std::string::npos || !parseOptionNumber("--size width", v.substr(0, x), 1, 65535, settings.width) ||
+          !parseOptionNumber("--size height", v.substr(x + 1), 1, 65535, settings.height)) {
         return usageError(kEncode);
       }
     } else if (a == "--time-base") {
@@ -92,10 +94,7 @@ int runEncode(const std::vector<std::string>& args) {
   settings.packedAudio = sound == "adpcm";
 
   std::vector<uint8_t> bytes;
-  if (!readAll(files[0], bytes)) {
-    std::fprintf(stderr, "cannot read %s\n", files[0].c_str());
-    return 1;
-  }
+  if (!readAll(files[0], bytes)) return 1;
   const uint64_t pictureBytes = 2ull * settings.width * settings.height;
   if (bytes.empty() || bytes.size() % pictureBytes != 0) {
     std::fprintf(stderr, "%s holds %zu bytes, not a whole number of %u x %u RGB565 pictures\n", files[0].c_str(),

@@ -20,7 +20,17 @@ bool sessionBusExists() {
   return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+bool displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(name); v && *v) return true;
+  }
+  return false;
+}
+
 bool initialise() {
+  // With no display named GTK cannot open one; trying would only print the Wayland
+  // library's complaints about XDG_RUNTIME_DIR.
+  if (!displayNamed()) return false;
   if (!sessionBusExists()) {
     ::setenv("GSETTINGS_BACKEND", "memory", 0);
     ::setenv("NO_AT_BRIDGE", "1", 0);

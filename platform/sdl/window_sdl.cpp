@@ -51,9 +51,20 @@ class Utf8CharacterType {
   std::string saved_;
 };
 
+// Without XDG_RUNTIME_DIR no Wayland display can be reached, and trying prints the
+// Wayland library's complaint about it: the drivers are then tried without Wayland.
+// SDL_VIDEODRIVER in the environment still decides when it is set.
+void skipUnreachableWayland() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool reachable = (runtime != nullptr && runtime[0] == '/') || (wayland != nullptr && wayland[0] == '/');
+  if (!reachable) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
+}
+
 Window* sdlCreate() {
   auto* window = new (std::nothrow) Window;
   if (window == nullptr) return nullptr;
+  skipUnreachableWayland();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return window;  // headless
   window->videoInitialised = true;
   const char* driver = SDL_GetCurrentVideoDriver();

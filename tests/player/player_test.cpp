@@ -126,18 +126,45 @@ TEST(PlayerBinaryBenchmark, ReportsAfterFiveHundredFramesOfALongerMovie) {
 }
 
 // With no display at all (no video driver asked for, no DISPLAY) the window is headless:
-// it never gains focus, so the program counts as active once it is shown and plays.
+// it never gains focus, so the program counts as active once it is shown and plays. No
+// key could end the preview pause there, so without -np the player says so and plays as
+// with it; and it prints no complaints of libraries looking for a display (the Wayland
+// library's about XDG_RUNTIME_DIR), neither while playing nor for a message box.
 TEST(PlayerBinary, PlaysWithoutAnyDisplay) {
   const std::string movie = testFilePath("headless.gor");
   const ToolRun made = runToolWords("demo " + movie + " --seconds 1 --container gor");
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string logPath = testFilePath("headless.log");
-  const PlayerRun run = runPlayer(movie + " -np -nl -ns --present-log " + logPath,
-                                  "timeout 60 env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY ");
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::vector<Line> lines = readLog(logPath);
-  ASSERT_EQ(lines.size(), 61u);
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].index, static_cast<long>(i) - 1);
+  const std::string noDisplay =
+      "timeout 60 env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ";
+  for (const char* pause : {"-np", ""}) {
+    SCOPED_TRACE(pause);
+    const PlayerRun run = runPlayer(movie + " " + pause + " -nl -ns --present-log " + logPath, noDisplay);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<Line> lines = readLog(logPath);
+    ASSERT_EQ(lines.size(), 61u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].index, static_cast<long>(i) - 1);
+    EXPECT_EQ(run.err, *pause ? "" : "korvel: the preview pause needs a display (or -np); playing without it\n");
+  }
+  const PlayerRun failed = runPlayer(testFilePath("no-such.gor") + " -nl", noDisplay);
+  EXPECT_NE(failed.err.find("KORVEL: file open error"), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.err.find("XDG_RUNTIME_DIR"), std::string::npos) << failed.err;
+}
+
+// With no sound device the playback fails with the sound's message, and standard error
+// then says how to play the movie anyway.
+TEST(PlayerBinary, NoSoundDevicePointsToPlayingWithoutSound) {
+  const std::string movie = testFilePath("nosound.lub");
+  const ToolRun made = runToolWords("demo " + movie + " --seconds 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const PlayerRun run = runPlayer(movie + " -np -nl", "KORVEL_NO_MESSAGE_BOX=1 SDL_AUDIODRIVER=no-such-driver ");
+  const std::size_t message = run.err.find("KORVEL: error DirectSoundCreate\n");
+  const std::size_t hint = run.err.find("-ns plays the movie without sound");
+  ASSERT_NE(message, std::string::npos) << run.err;
+  ASSERT_NE(hint, std::string::npos) << run.err;
+  EXPECT_LT(message, hint);
+  const PlayerRun silent = runPlayer(movie + " -np -nl -ns", "KORVEL_NO_MESSAGE_BOX=1 SDL_AUDIODRIVER=no-such-driver ");
+  EXPECT_EQ(silent.err, "");
 }
 
 
