@@ -114,6 +114,33 @@ bool dialogWidgetScreenRect(const char* name, int& x, int& y, int& width, int& h
   return screenRectOf(namedWidget(name), x, y, width, height);
 }
 
+bool dialogWidgetNaturalSize(const char* name, int& width, int& height) {
+  GtkWidget* widget = namedWidget(name);
+  if (!widget || !gtk_widget_get_mapped(widget)) return false;
+  GtkRequisition minimum;
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(widget, &minimum, &natural);
+  width = natural.width;
+  height = natural.height;
+  return true;
+}
+
+int dialogScaleFactor() {
+  GtkWidget* dialog = openDialog();
+  return dialog ? gtk_widget_get_scale_factor(dialog) : 0;
+}
+
+bool dialogScrollPanel(double fraction) {
+  GtkWidget* view = namedWidget("korvel-panel-view");
+  if (!view || !GTK_IS_SCROLLED_WINDOW(view)) return false;
+  GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view));
+  const double lowest = gtk_adjustment_get_lower(v);
+  const double highest = gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v);
+  gtk_adjustment_set_value(v, lowest + (highest - lowest) * fraction);
+  while (gtk_events_pending()) gtk_main_iteration();
+  return true;
+}
+
 bool dialogFileListScreenRect(int& x, int& y, int& width, int& height) {
   GtkWidget* dialog = openDialog();
   return dialog && screenRectOf(findMappedTreeView(dialog), x, y, width, height);

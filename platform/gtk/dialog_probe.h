@@ -18,6 +18,15 @@ void cancelDialogLoopSteps();
 // The named widget's rectangle on the screen, in pixels; false when it is not shown.
 bool dialogWidgetScreenRect(const char* name, int& x, int& y, int& width, int& height);
 
+// The named widget's natural size (what its content asks for); false when not shown.
+bool dialogWidgetNaturalSize(const char* name, int& width, int& height);
+// GTK's pixels per logical pixel of the open dialog (GDK_SCALE); 0 without a dialog.
+int dialogScaleFactor();
+
+// Scrolls the panel's view (where the panel scrolls) to fraction 0 (top) .. 1 (bottom)
+// of its height; false when the panel does not scroll.
+bool dialogScrollPanel(double fraction);
+
 // The file list of the open dialog on the screen; false when it is not shown.
 bool dialogFileListScreenRect(int& x, int& y, int& width, int& height);
 

@@ -27,6 +27,7 @@ namespace {
 struct SdlDisplay {
   SDL_Window* window = nullptr;
   bool presented = false;          // a picture was presented since the mode was set
+  bool pending = false;            // the visible surface changed since the last present
   uint32_t lastPresentMs = 0;
   uint32_t refreshMs = 16;         // one period of the screen's refresh rate
   std::vector<uint16_t> visible;   // the visible picture, mode width × height
@@ -76,16 +77,25 @@ int present(DisplayObject* object) {
   }
   d->lastPresentMs = SDL_GetTicks();
   d->presented = true;
+  d->pending = false;
   return kDisplayOk;
 }
 
-// Pictures drawn straight onto the visible surface (the preview, and benchmark mode,
-// which never flips) are shown at once the first time and then once a refresh period at
-// most, so that showing them costs the drawing little.
+// The display object made last and not yet released (one playback at a time).
+DisplayObject* current = nullptr;
+
+// Pictures drawn straight onto the visible surface (benchmark mode, which never flips,
+// and its preview) are shown at once the first time and then once a refresh period at
+// most, so that showing them costs the drawing little; what was drawn since is shown
+// when the program next waits for events (sdlShowPendingPicture).
 void refreshIfVisible(DisplaySurface* surface) {
   if (!softIsVisibleFront(surface)) return;
   SdlDisplay* d = sdlOf(surface->owner);
-  if (!d->presented || SDL_GetTicks() - d->lastPresentMs >= d->refreshMs) present(surface->owner);
+  if (!d->presented || SDL_GetTicks() - d->lastPresentMs >= d->refreshMs) {
+    present(surface->owner);
+  } else {
+    d->pending = true;
+  }
 }
 
 int sdlCreate(DisplayObject** out) {
@@ -102,6 +112,7 @@ int sdlCreate(DisplayObject** out) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (wants555()) (*out)->masks = PixelMasks{0x7C00, 0x03E0, 0x001F};
   (*out)->backend = d;
+  current = *out;
   return kDisplayOk;
 }
 
@@ -173,6 +184,7 @@ int sdlReleaseObject(DisplayObject* object) {
     delete d;
     object->backend = nullptr;
   }
+  if (current == object) current = nullptr;
   return softReleaseObject(object);
 }
 
@@ -186,5 +198,10 @@ const DisplayOps kSdlOps = {
 }  // namespace
 
 const DisplayOps* sdlDisplayOps() { return &kSdlOps; }
+
+void sdlShowPendingPicture() {
+  if (current == nullptr || current->backend == nullptr) return;
+  if (sdlOf(current)->pending) present(current);
+}
 
 }  // namespace korvel

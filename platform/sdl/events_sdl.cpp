@@ -10,6 +10,7 @@
 
 #include "platform/events.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_sdl_internal.h"
 
 namespace korvel {
 
@@ -87,6 +88,7 @@ Event sdlTake() {
 // offscreen drivers have nothing to block on (SDL would poll every millisecond): events
 // there come only from the program itself, so the wait just sleeps.
 void sdlWait(uint32_t timeoutMs) {
+  sdlShowPendingPicture();
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || driverHasNoFocus()) {
     if (!sdlPeek()) SDL_Delay(timeoutMs);
     return;

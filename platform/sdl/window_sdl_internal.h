@@ -19,4 +19,8 @@ inline uint32_t sdlWindowId(const Window* window) {
   return window != nullptr && window->sdl != nullptr ? SDL_GetWindowID(window->sdl) : 0;
 }
 
+// Presents what was drawn onto the visible surface since the last present and not shown
+// yet (see display_sdl.cpp); the event wait calls it before it blocks.
+void sdlShowPendingPicture();
+
 }  // namespace korvel
