@@ -209,6 +209,11 @@ int readVisiblePicture(uint16_t* out) {
   return displayOps().readVisiblePicture(displayDevice.directDraw, out) == kDisplayOk ? 1 : 0;
 }
 
+void refreshVisiblePicture() {
+  const DisplayOps& ops = displayOps();
+  if (displayDevice.directDraw != nullptr && ops.refresh != nullptr) ops.refresh(displayDevice.directDraw);
+}
+
 void visiblePictureSize(int32_t* width, int32_t* height) {
   int32_t w = 0, h = 0;
   if (displayDevice.directDraw != nullptr) displayOps().modeSize(displayDevice.directDraw, &w, &h);

@@ -48,15 +48,21 @@ class DialogTest : public ::testing::Test {
   void TearDown() override { cancelDialogLoopSteps(); }
 
   // Runs the steps one after another on the dialog's main loop, each delayMs after the
-  // last, while the dialog runs; a final step gives up after a while so that a dialog
-  // that ignores the steps cannot hang the test.
+  // last, once the dialog shows its folder and its Open button (a loaded machine may take
+  // seconds for that); a final step gives up after a while so that a dialog that ignores
+  // the steps cannot hang the test.
   void schedule(std::vector<std::function<void()>> steps, int delayMs = 700) {
-    int at = 1200;
-    for (auto& step : steps) {
-      runOnDialogLoop(at, std::move(step));
-      at += delayMs;
-    }
-    runOnDialogLoop(at + 8000, [] { click("korvel-cancel-button"); });
+    steps_ = std::move(steps);
+    delayMs_ = delayMs;
+    runWhenDialogShown([this] { runStep(0); });
+    const int budget = 15000 + static_cast<int>(steps_.size()) * delayMs * 2;
+    runOnDialogLoop(budget, [] { click("korvel-cancel-button"); });
+  }
+
+  void runStep(std::size_t i) {
+    if (i >= steps_.size()) return;
+    steps_[i]();
+    runOnDialogLoop(delayMs_, [this, i] { runStep(i + 1); });
   }
 
   static void click(const char* name) {
@@ -81,6 +87,8 @@ class DialogTest : public ::testing::Test {
   static XvfbSession* session_;
   static bool ready_;
   TempDir dir_;
+  std::vector<std::function<void()>> steps_;
+  int delayMs_ = 700;
 };
 
 XvfbSession* DialogTest::session_ = nullptr;
