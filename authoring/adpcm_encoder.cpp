@@ -61,17 +61,40 @@ int64_t bestPathError(const AdpcmCoderState& state, const int16_t* input, size_t
 }
 
 uint8_t chooseNibble(AdpcmCoderState& state, const int16_t* input, size_t stride, int depth) {
+  // The nibbles in order of their own error, so that the search ahead runs for the few
+  // that can still win: a nibble whose own error exceeds the best total cannot. Among
+  // equal totals the lowest nibble wins, as in a search in nibble order.
+  struct Candidate {
+    int64_t own;
+    uint8_t nibble;
+  };
+  Candidate c[16];
+  const int32_t* delta = kDeltas.delta[state.stepIndex];
+  for (uint8_t nibble = 0; nibble < 16; ++nibble) {
+    const int32_t predicted = static_cast<int16_t>(static_cast<uint16_t>(state.predictor + delta[nibble]));
+    const int64_t e = predicted - input[0];
+    c[nibble] = {e * e, nibble};
+  }
+  for (int i = 1; i < 16; ++i) {  // insertion sort, stable: equal errors keep nibble order
+    const Candidate v = c[i];
+    int j = i;
+    for (; j > 0 && c[j - 1].own > v.own; --j) c[j] = c[j - 1];
+    c[j] = v;
+  }
   int64_t best = std::numeric_limits<int64_t>::max();
   uint8_t bestNibble = 0;
-  for (uint8_t nibble = 0; nibble < 16; ++nibble) {
-    AdpcmCoderState next = state;
-    const int64_t e = static_cast<int64_t>(adpcmDecodeStep(next, nibble)) - input[0];
-    int64_t total = e * e;
-    if (total >= best) continue;
-    if (depth > 1) total += bestPathError(next, input + stride, stride, depth - 1);
-    if (total < best) {
+  for (const Candidate& k : c) {
+    if (k.own > best) break;
+    if (k.own == best && k.nibble > bestNibble) continue;
+    int64_t total = k.own;
+    if (depth > 1) {
+      AdpcmCoderState next = state;
+      adpcmDecodeStep(next, k.nibble);
+      total += bestPathError(next, input + stride, stride, depth - 1);
+    }
+    if (total < best || (total == best && k.nibble < bestNibble)) {
       best = total;
-      bestNibble = nibble;
+      bestNibble = k.nibble;
     }
   }
   adpcmDecodeStep(state, bestNibble);

@@ -99,3 +99,56 @@ TEST(AdpcmEncoder, SilenceStaysNearZero) {
 
 }  // namespace
 }  // namespace korvel
+
+namespace korvel {
+namespace {
+
+// The search tried exhaustively, nibble by nibble: the least squared error over the
+// next depth samples, the lowest nibble among equal totals.
+int64_t exhaustive(const AdpcmCoderState& state, const int16_t* input, int depth, uint8_t* choice) {
+  int64_t best = INT64_MAX;
+  for (uint8_t nibble = 0; nibble < 16; ++nibble) {
+    AdpcmCoderState next = state;
+    const int64_t e = adpcmDecodeStep(next, nibble) - input[0];
+    const int64_t total = e * e + (depth > 1 ? exhaustive(next, input + 1, depth - 1, nullptr) : 0);
+    if (total < best) {
+      best = total;
+      if (choice != nullptr) *choice = nibble;
+    }
+  }
+  return best;
+}
+
+// The pruned, reordered search chooses exactly what the exhaustive one does: on tones,
+// on full-scale jumps that make the predictor wrap, on silence (where paths tie) and on
+// noise.
+TEST(AdpcmEncoder, ChoosesWhatAnExhaustiveSearchChooses) {
+  // Silence from the reset state first: nibbles 0 and 8 step up and down alike, so
+  // whole paths tie.
+  std::vector<int16_t> input(50, 0);
+  for (int16_t v : tone(300, 440, 12000, 1)) input.push_back(v);
+  for (int i = 0; i < 100; ++i) input.push_back(i % 2 == 0 ? 32767 : -32768);
+  input.insert(input.end(), 100, 0);
+  uint32_t seed = 7;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    input.push_back(static_cast<int16_t>(seed >> 16));
+  }
+  for (int lookahead = 1; lookahead <= 3; ++lookahead) {
+    SCOPED_TRACE(lookahead);
+    AdpcmEncoder encoder;
+    encoder.lookahead = lookahead;
+    std::vector<uint8_t> codes(input.size());
+    encodeAdpcmChannel(encoder.channel[0], input.data(), 1, input.size(), input.size(), lookahead, codes.data());
+    AdpcmCoderState state;
+    for (size_t i = 0; i < input.size(); ++i) {
+      uint8_t want = 0;
+      exhaustive(state, input.data() + i, static_cast<int>(std::min<size_t>(lookahead, input.size() - i)), &want);
+      ASSERT_EQ(codes[i], want) << "sample " << i;
+      adpcmDecodeStep(state, want);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvel
