@@ -131,6 +131,7 @@ const DisplayOps kWebOps = {
     softGetAttachedSurface, softGetPixelFormat, webColorFill, webBlt,           webBltFast,
     softLock,       webUnlock,       webFlip,                softUpdateOverlay, softReleaseSurface,
     softReleaseObject, softReadVisiblePacked, softModeSize,
+    nullptr,  // refresh: the page redraws its canvas itself on a resize
 };
 
 }  // namespace

@@ -62,9 +62,11 @@ void webSize(const Window* window, int32_t* width, int32_t* height) {
 
 const char* webVideoDriver(const Window* window) { return window != nullptr ? "canvas" : "none"; }
 
-const WindowOps kWebWindow{"web",         webCreate,     webDestroy,    webShowFullScreen,
-                           webHide,       webShowCursor, webSetIcon,    webHasDisplay,
-                           webSize,       webVideoDriver};
+// The page is the player's screen: there is no desktop window to show, resize or title,
+// so those operations are left out and the player stays in its full-screen form.
+const WindowOps kWebWindow{"web",          webCreate,     webDestroy, webShowFullScreen, webHide,
+                           webShowCursor,  webSetIcon,    webHasDisplay, webSize,        webVideoDriver,
+                           nullptr,        nullptr,       nullptr,    nullptr};
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,16 +52,17 @@ class DialogTest : public ::testing::Test {
   // seconds for that); a final step gives up after a while so that a dialog that ignores
   // the steps cannot hang the test.
   void schedule(std::vector<std::function<void()>> steps, int delayMs = 700) {
-    auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto runFrom = std::make_shared<std::function<void(std::size_t)>>();
-    *runFrom = [queue, runFrom, delayMs](std::size_t i) {
-      if (i >= queue->size()) return;
-      (*queue)[i]();
-      runOnDialogLoop(delayMs, [runFrom, i] { (*runFrom)(i + 1); });
-    };
-    runWhenDialogShown([runFrom] { (*runFrom)(0); });
-    const int budget = 15000 + static_cast<int>(queue->size()) * delayMs * 2;
+    steps_ = std::move(steps);
+    delayMs_ = delayMs;
+    runWhenDialogShown([this] { runStep(0); });
+    const int budget = 15000 + static_cast<int>(steps_.size()) * delayMs * 2;
     runOnDialogLoop(budget, [] { click("korvel-cancel-button"); });
+  }
+
+  void runStep(std::size_t i) {
+    if (i >= steps_.size()) return;
+    steps_[i]();
+    runOnDialogLoop(delayMs_, [this, i] { runStep(i + 1); });
   }
 
   static void click(const char* name) {
@@ -87,6 +87,8 @@ class DialogTest : public ::testing::Test {
   static XvfbSession* session_;
   static bool ready_;
   TempDir dir_;
+  std::vector<std::function<void()>> steps_;
+  int delayMs_ = 700;
 };
 
 XvfbSession* DialogTest::session_ = nullptr;

@@ -99,5 +99,22 @@ TEST(FullDisk, EveryCommandLeavesNoOutputAndSaysWhy) {
   }
 }
 
+// export --png makes its folder (and any missing folder above it) and writes only the
+// PNG files there, no temporary file left beside them.
+TEST(FullDisk, ExportMakesThePngFolder) {
+  const fs::path base = test::testFilePath("png-folder");
+  fs::remove_all(base);
+  const std::string movie = test::testFilePath("png-folder.lub");
+  ASSERT_EQ(runTool({"demo", movie, "--seconds", "1"}).status, 0);
+  const fs::path dir = base / "a" / "b";
+  const ToolRun run = runTool({"export", movie, "--png", dir.string(), "--frames", "0,5-6"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(entries(base), std::vector<std::string>{"a"});
+  std::vector<std::string> names = entries(dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-000000.png", "frame-000005.png", "frame-000006.png"}));
+  fs::remove_all(base);
+}
+
 }  // namespace
 }  // namespace korvel

@@ -270,6 +270,20 @@ class WebEdition(unittest.TestCase):
                 last = parse_log(self.js("return window.korvelPresentLog"))[-1][0]
                 self.assertLess(last, 200)
 
+    def test_the_playback_waits_while_the_page_has_lost_the_focus(self):
+        movie = make_movie("focus.lub", "--seconds", "3", "--container", "lub")
+        self.open_page("?movie=test-movies/focus.lub&args=-i%20-np%20-nl%20-ns")
+        self.wait_for("return window.korvelPresentLog.length > 10", what="frames")
+        self.js("window.dispatchEvent(new Event('blur'))")
+        time.sleep(0.3)
+        held = self.js("return window.korvelPresentLog.length")
+        time.sleep(0.5)
+        self.assertLessEqual(self.js("return window.korvelPresentLog.length"), held + 1)
+        self.assertFalse(self.js("return window.korvelDone"))
+        self.js("window.dispatchEvent(new Event('focus'))")
+        self.wait_for("return window.korvelDone", 20, "the end after the focus came back")
+        self.assertEqual(parse_log(self.js("return window.korvelPresentLog"))[-1][0], 179)
+
     def test_sound_held_back_by_the_browser_starts_with_a_click(self):
         # Headless Chromium lets every audio context run, whatever its autoplay policy; a
         # script that runs before the page's own holds contexts back until a gesture, as

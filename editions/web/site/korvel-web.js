@@ -280,6 +280,7 @@
     if (!panel) panel = buildPanel();
     for (const [id, input] of panel) input.checked = selected.includes(id);
     pendingFiles = [];
+    $('files').value = '';  // the same movies may be chosen again
     showChosen();
     dialogOpen = true;
     $('dialog').hidden = false;
