@@ -246,6 +246,8 @@ int startReader() {
   return 1;
 }
 
+bool readerRunning() { return reader.joinable(); }
+
 void stopReader() {
   playbackState.readerRun.store(0, std::memory_order_release);
   wakeReader();

@@ -43,6 +43,8 @@ constexpr uint32_t kReaderIdleMs = 50;
 int startReader();
 // Clears readerRun and waits for the thread's end (nothing when none runs).
 void stopReader();
+// true between startReader and stopReader.
+bool readerRunning();
 
 // Frames that can be shown: frameCount, or fewer once a read has failed (a damaged or
 // truncated movie then ends after the frames it holds).

@@ -47,6 +47,7 @@ uint64_t readerStreamBytes = 0;
 int32_t volume = kFullGainPercent;
 bool muted = false;
 std::deque<std::string> dropped;
+bool fullScreen = false;  // F or a double click made the window full screen
 bool positionInTitle = false;
 uint32_t plainTitleAt = 0;
 
@@ -139,7 +140,12 @@ void resume() {
     resyncOnResume = false;
     state.paused = 0;
     const uint32_t show = frameRing.showIndex.load(std::memory_order_relaxed);
-    if (show < playableFrames()) seekPlaybackTo(show);
+    if (show < playableFrames()) {
+      seekPlaybackTo(show);
+    } else if (!readerRunning()) {
+      // Paused on the last frame: the movie ends now, and a replay needs the reader.
+      startReader();
+    }
   } else {
     startOrReplay();
     if (soundHeld) startSound();
@@ -185,8 +191,8 @@ void changeVolume(int32_t steps) {
 }
 
 void toggleFullScreen() {
-  Window* window = mainWindow();
-  windowSetFullScreen(window, !windowIsFullScreen(window));
+  fullScreen = !fullScreen;
+  windowSetFullScreen(mainWindow(), fullScreen);
   refreshVisiblePicture();
 }
 
@@ -209,7 +215,7 @@ bool keyDown(Key key) {
   switch (key) {
     case Key::Space: requests.push_back({Request::TogglePause}); break;
     case Key::Escape:
-      if (windowIsFullScreen(mainWindow())) {
+      if (fullScreen) {
         toggleFullScreen();
       } else {
         requestStop();
@@ -265,6 +271,7 @@ void applyWindowRequests() {
 
 void windowModeStartMovie(const char* path) {
   requests.clear();
+  fullScreen = false;
   moviePath = path;
   movieName = movieDisplayName(moviePath);
   passStart = 0;

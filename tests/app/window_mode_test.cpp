@@ -168,5 +168,45 @@ TEST_F(WindowModeLoop, PauseStepsAndResume) {
   EXPECT_EQ(lines.back().index, 149);
 }
 
+// Paused, a seek past the end shows the last frame; resuming ends the movie (mode KEY
+// keeps the last picture) and Space then replays it from its first frame.
+TEST_F(WindowModeLoop, PausedAtTheEndThenReplay) {
+  const std::string path = writeFixtureMovie("end.lub", seekMovie());
+  const std::map<int64_t, std::string> crcs = straight(path);
+  setWindowMode(true);
+  playerSettings.afterPlay = kAfterPlayKey;
+  int stage = 0, looks = 0;
+  script = [&] {
+    ++looks;
+    if (stage == 0 && shown() >= 20) {
+      pushKey(Key::Space);
+      pushKey(Key::Up);  // 60 s on: the last frame
+      stage = 1;
+      looks = 0;
+    } else if (stage == 1 && looks == 50) {
+      pushKey(Key::Space);  // the end
+      stage = 2;
+      looks = 0;
+    } else if (stage == 2 && looks == 50) {
+      pushKey(Key::Space);  // replay
+      stage = 3;
+    } else if (stage == 3 && shown() < 150) {
+      stage = 4;  // the replay runs
+    } else if (stage == 4 && shown() == 151) {
+      pushKey(Key::Escape);
+      stage = 5;
+    }
+  };
+  EXPECT_EQ(play(path), kPlayDone);
+  EXPECT_EQ(stage, 5);
+  expectStraight(crcs);
+  std::vector<int64_t> jumps;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].index != lines[i - 1].index + 1) jumps.push_back(lines[i].index);
+  }
+  EXPECT_EQ(jumps, (std::vector<int64_t>{149, 0}));
+  EXPECT_EQ(lines.back().index, 149);
+}
+
 }  // namespace
 }  // namespace korvel::test
