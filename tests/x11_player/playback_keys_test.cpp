@@ -137,7 +137,7 @@ TEST_F(PlaybackKeysTest, KeyModeHoldsTheEndAndSpaceReplays) {
   ASSERT_TRUE(s_.xdo(window, "key space"));
   ASSERT_TRUE(s_.waitForLogLines(21));
   ASSERT_TRUE(s_.xdo(window, "key Escape"));
-  EXPECT_EQ(s_.wait(), 0);
+  EXPECT_EQ(s_.wait(), 0) << s_.errorText();
   const std::vector<PresentLine> log = s_.log();
   std::vector<long> want = preview(0, 9);
   for (long i = 0; i <= 9; ++i) want.push_back(i);
