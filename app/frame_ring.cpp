@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/playback_bindings.h"
+#include "app/window_mode.h"
 #include "base/last_error.h"
 #include "movie/movie_open.h"
 #include "platform/alloc.h"
@@ -126,6 +127,7 @@ int readStep(int preview) {
   }
   const uint32_t shown = ring.showIndex.load(std::memory_order_acquire);
   if (!preview && index >= shown + static_cast<uint32_t>(ring.lookahead)) return 1;
+  if (!preview) windowModeReaderFrame(index);
 
   const uint32_t slot = preview ? 0 : index % static_cast<uint32_t>(ring.slotCount);
   const uint64_t rawBytes = static_cast<uint64_t>(info.width) * info.height * 2;
@@ -149,6 +151,8 @@ int readStep(int preview) {
     }
     // A failed write loses this frame's sound only; its picture is read and shown.
     result = queueFrameAudio(ring.audioScratch);
+    windowModeReaderAudio(std::min(theMovie.tables.audioSizes[index], info.audioChunkBytes) *
+                          static_cast<uint32_t>(soundStream.outBytesPerInByte));
   } else if (seekFileBy(theMovie.file, info.audioChunkBytes) < 0) {
     setLastError("PCM read error");
     endReadableFramesAt(index);
@@ -189,6 +193,7 @@ int restartPlayback() {
   state.quitList = 0;
   state.readerRun.store(1, std::memory_order_release);
   clearPictures();
+  resetPassStart();
   const int result = resetSoundPosition();
   wakeReader();
   return result;

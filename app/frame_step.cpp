@@ -7,6 +7,7 @@
 #include "app/playback_state.h"
 #include "app/playback_wait.h"
 #include "app/present_log.h"
+#include "app/window_mode.h"
 #include "display/compose.h"
 #include "display/display_layout.h"
 #include "display/frame_scalers.h"
@@ -21,7 +22,7 @@ namespace korvel {
 bool shouldDropFrame() {
   const FrameRing& ring = frameRing;
   const uint32_t show = ring.showIndex.load(std::memory_order_relaxed);
-  return playerSettings.benchMode == 0 && show != 0 &&
+  return playerSettings.benchMode == 0 && show != passStartFrame() &&
          playbackState.soundActive.load(std::memory_order_relaxed) == 1 &&
          show + 1 != ring.readIndex.load(std::memory_order_acquire) && isFrameOnTime() == 0;
 }
@@ -36,7 +37,7 @@ int64_t dueMilliseconds(uint32_t showIndex, int32_t originFrame, uint32_t frameP
 void paceFrame() {
   PlaybackState& state = playbackState;
   const uint32_t show = frameRing.showIndex.load(std::memory_order_relaxed);
-  if (playerSettings.benchMode == 1 || show == 0) return;
+  if (playerSettings.benchMode == 1 || show == passStartFrame()) return;
   if (state.soundActive.load(std::memory_order_relaxed) == 1) {
     waitForFrameTime();
     return;
@@ -64,7 +65,7 @@ void frameStep(int preview) {
       composeScreen(preview, 1);
     }
   }
-  if (!preview && show == 0) {
+  if (!preview && show == passStartFrame()) {
     presentLogPassStarted();
     if (state.soundActive.load(std::memory_order_relaxed) == 1) startSound();
   }

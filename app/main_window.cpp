@@ -10,6 +10,7 @@
 #include "base/last_error.h"
 #include "app/playback_state.h"
 #include "app/ring_wait.h"
+#include "app/window_mode.h"
 #include "movie/movie_info.h"
 #include "platform/clock.h"
 #include "platform/termination.h"
@@ -68,6 +69,7 @@ void startOrReplay() {
 
 void mainWindowProc(const Event& event) {
   PlaybackState& state = playbackState;
+  if (windowModeEvent(event)) return;
   switch (event.kind) {
     case EventKind::FocusGained: state.appActive = 1; break;
     case EventKind::FocusLost: state.appActive = 0; break;
@@ -81,11 +83,10 @@ void mainWindowProc(const Event& event) {
           state.stopRequested.store(1, std::memory_order_release);
           state.quitList = 1;
           break;
-        case Key::Other: break;  // swallowed
+        default: break;  // every other key is swallowed
       }
       break;
-    case EventKind::Quit:
-    case EventKind::None: break;
+    default: break;  // the window controls' events (wheel, double click, drops, exposure)
   }
 }
 

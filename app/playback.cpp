@@ -14,6 +14,7 @@
 #include "app/playback_state.h"
 #include "app/playback_wait.h"
 #include "app/ring_wait.h"
+#include "app/window_mode.h"
 #include "codec/decode_frame.h"
 #include "codec/pixel_lut.h"
 #include "display/display_device.h"
@@ -74,13 +75,19 @@ int setupPlayback(const char* path) {
   ring.slotCount = ringSlotCount(theMovie.info, playerSettings.ntsc);
   ring.lookahead = ring.slotCount - 1;
 
-  windowShowFullScreen(mainWindow());
+  if (windowMode()) {
+    // A desktop window keeps the pointer and plays on while another program is active.
+    windowModeStartMovie(path);
+    state.appActive = 1;
+  } else {
+    windowShowFullScreen(mainWindow());
+    windowShowCursor(mainWindow(), false);
+    cursorHidden = true;
+  }
   windowShown = true;
   // A window without a display never gains focus: the program counts as active once
   // its window is shown, or the loop would wait for ever.
   if (mainWindow() != nullptr && !windowHasDisplay(mainWindow())) state.appActive = 1;
-  windowShowCursor(mainWindow(), false);
-  cursorHidden = true;
 
   computeLayout();
   if (!allocateRing()) {
@@ -135,7 +142,8 @@ Step stepLoop(LoopEnd& end) {
   FrameRing& ring = frameRing;
   const uint32_t frames = playableFrames();
   uint32_t show = ring.showIndex.load(std::memory_order_relaxed);
-  if (show == frames) {
+  // A desktop window paused on the last frame (a seek or step there) ends on resuming.
+  if (show == frames && !(windowMode() && state.paused == 1)) {
     stopSound();
     if (playerSettings.showPlayRate == 1) {
       setPlayRateText(static_cast<int>(theMovie.info.frameCount),
@@ -178,6 +186,7 @@ Step stepLoop(LoopEnd& end) {
     state.dropFrame = 1;
     state.droppedCount += 1;
   }
+  windowModeBeforeDecode(show);
   decodeFrame(0);
   frameStep(0);
   state.dropFrame = 0;
@@ -206,6 +215,8 @@ LoopEnd runLoop() {
       mainWindowProc(event);
       continue;
     }
+    // The desktop window's pauses, seeks and steps, between frames.
+    applyWindowRequests();
     if (state.appActive == 0) {
       events().wait(kIdleWaitMs);
       continue;
@@ -241,7 +252,10 @@ void teardownPlayback() {
   releaseMovieBuffers();
   if (cursorHidden) windowShowCursor(mainWindow(), true);
   cursorHidden = false;
-  if (windowShown) windowHide(mainWindow());
+  if (windowShown) {
+    if (windowMode()) windowModeEndMovie();
+    windowHide(mainWindow());
+  }
   windowShown = false;
 }
 

@@ -17,6 +17,7 @@ namespace korvel {
 
 namespace {
 FILE* logFile = nullptr;
+void (*logSink)(const char* line) = nullptr;
 std::string logPath;
 int logError = 0;  // the first write error's errno (0: none)
 int64_t passStartMicros = 0;
@@ -36,7 +37,13 @@ bool openPresentLog(const std::string& path) {
   return true;
 }
 
+void openPresentLogSink(void (*sink)(const char* line)) {
+  closePresentLog();
+  logSink = sink;
+}
+
 bool closePresentLog() {
+  logSink = nullptr;
   if (logFile == nullptr) return true;
   if (std::fclose(logFile) != 0 && logError == 0) logError = errno != 0 ? errno : EIO;
   logFile = nullptr;
@@ -47,7 +54,7 @@ bool closePresentLog() {
   return true;
 }
 
-bool presentLogEnabled() { return logFile != nullptr; }
+bool presentLogEnabled() { return logFile != nullptr || logSink != nullptr; }
 
 void presentLogPassStarted() {
   passStartMicros = monotonicMicros();
@@ -62,7 +69,7 @@ std::string formatPresentLine(int64_t index, double sincePassMs, double audioMs,
 }
 
 void presentLogFrame(int64_t index) {
-  if (logFile == nullptr) return;
+  if (!presentLogEnabled()) return;
   const double sincePass = (index < 0 || !passStarted) ? -1.0 : (monotonicMicros() - passStartMicros) / 1000.0;
   const double audio = playbackState.soundActive.load(std::memory_order_relaxed) == 1 ? playedMilliseconds() : -1.0;
   const size_t pixels = static_cast<size_t>(playerSettings.screenWidth) * playerSettings.screenHeight;
@@ -79,6 +86,10 @@ void presentLogFrame(int64_t index) {
     crc = crc32(0, pictureBytes.data(), pictureBytes.size());
   }
   const std::string line = formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc);
+  if (logSink != nullptr) {
+    logSink(line.c_str());
+    return;
+  }
   if ((std::fprintf(logFile, "%s\n", line.c_str()) < 0 || std::fflush(logFile) != 0) && logError == 0) {
     logError = errno != 0 ? errno : EIO;
   }

@@ -16,6 +16,9 @@ namespace korvel {
 // Starts writing to path (truncating it); false, with the path and the reason on
 // standard error, when it cannot be created.
 bool openPresentLog(const std::string& path);
+// Hands each line (without the line feed) to sink instead of a file, from the thread that
+// presents; the browser edition passes them on to its page.
+void openPresentLogSink(void (*sink)(const char* line));
 // Closes the log; false, with the path and the reason on standard error, when a write,
 // flush or the close failed since it was opened (true when no log was open).
 bool closePresentLog();

@@ -10,6 +10,7 @@
 #include "app/playback.h"
 #include "app/playback_state.h"
 #include "app/present_log.h"
+#include "app/window_mode.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
@@ -43,10 +44,17 @@ const char kUsage[] =
     "  -drop      report the frames shown            -i         (first) ignore the\n"
     "                                                           configuration file\n"
     "  --present-log FILE   write one line per presented frame\n"
+    "  --window   play in a desktop window with the controls below\n"
     "  --help, --version\n"
     "\n"
     "While playing: Space or the left button starts or replays, Esc or the right button\n"
     "stops, Q stops and skips the rest of the movies.\n"
+    "\n"
+    "In a window: Space or the left button also pauses and resumes; Left and Right seek\n"
+    "5 s, Down and Up 60 s; , and . step a frame while paused; 9 and 0 or the wheel set\n"
+    "the volume, M mutes; F or a double click toggles full screen, Esc leaves it (and\n"
+    "stops from the window); S saves a screenshot in the pictures folder; files dropped\n"
+    "on the window play next.\n"
     "\n"
     "Settings are kept in $XDG_CONFIG_HOME/korvel/.korvel (~/.config/korvel/.korvel),\n"
     "or in .korvel beside the program when one is there already.\n";
@@ -60,7 +68,8 @@ void reportRejectedArgument(const SplitArguments& split) {
   std::string culprit;
   for (const PortOption& option : split.portOptions) {
     const bool known = (option.name == "--present-log" && option.hasValue) ||
-                       ((option.name == "--help" || option.name == "--version") && !option.hasValue);
+                       ((option.name == "--help" || option.name == "--version" || option.name == "--window") &&
+                        !option.hasValue);
     if (!known) {
       culprit = option.name;
       if (option.name == "--present-log") culprit.append(" (needs a FILE)");
@@ -92,7 +101,9 @@ void showLastError() {
   clearLastError();
 }
 
-int playFile(const char* path) {
+namespace {
+
+int playOne(const char* path) {
   const int result = playMovie(path);
   lastPlayFailed = result == kPlayFailed;
   showLastError();
@@ -100,6 +111,17 @@ int playFile(const char* path) {
     std::fprintf(stderr, "korvel: no sound device could be opened; -ns plays the movie without sound\n");
   }
   return result == kPlayFailed ? 0 : 1;
+}
+
+}  // namespace
+
+int playFile(const char* path) {
+  int result = playOne(path);
+  // Files dropped on the window play next, in turn, unless Q or closing the window
+  // ended the run.
+  std::string next;
+  while (playbackState.quitList == 0 && !quitRequested() && takeDroppedFile(next)) result = playOne(next.c_str());
+  return result;
 }
 
 int runProgram(const std::vector<std::string>& args, const ProgramBackends& backends) {
@@ -111,6 +133,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
   // The port's own long options come out first; the rest is the player's command line.
   const SplitArguments split = splitPortOptions(args, {"--present-log"});
   std::string presentLog;
+  bool window = false;
   bool known = split.ok;
   for (const PortOption& option : split.portOptions) {
     if (option.name == "--help" && !option.hasValue) {
@@ -123,6 +146,8 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     }
     if (option.name == "--present-log") {
       presentLog = option.value;
+    } else if (option.name == "--window" && !option.hasValue) {
+      window = true;
     } else {
       known = false;
     }
@@ -141,6 +166,8 @@ int runProgram(const std::vector<std::string>& args, const ProgramBackends& back
     return 1;
   }
   if (!presentLog.empty() && !openPresentLog(presentLog)) return 1;
+  setWindowMode(window);
+  clearDroppedFiles();
 
   // Before the window: SDL then leaves SIGINT and SIGTERM to the program.
   catchTerminationSignals();

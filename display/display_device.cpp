@@ -176,10 +176,11 @@ void assignSurfaceRoles() {
   DisplayDevice& d = displayDevice;
   const bool overlay = overlayMode();
   if (playerSettings.benchMode == 1) {
-    // Drawn straight onto the visible surface and never flipped.
+    // Drawn straight onto the visible surface and never flipped; the cascade's memory of
+    // the picture presented last is a back buffer that presentScreen fills.
     d.frameSurface = d.pictureSurface;
     d.drawSurface = overlay ? d.pictureSurface : d.primarySurface;
-    d.cascadeSource = d.drawSurface;
+    d.cascadeSource = overlay ? d.overlayBack : d.backBuffer;
   } else if (overlay) {
     d.frameSurface = d.overlayDraw;
     d.drawSurface = d.overlayDraw;
@@ -206,6 +207,11 @@ void closeDisplay() {
 int readVisiblePicture(uint16_t* out) {
   if (displayDevice.directDraw == nullptr || out == nullptr) return 0;
   return displayOps().readVisiblePicture(displayDevice.directDraw, out) == kDisplayOk ? 1 : 0;
+}
+
+void refreshVisiblePicture() {
+  const DisplayOps& ops = displayOps();
+  if (displayDevice.directDraw != nullptr && ops.refresh != nullptr) ops.refresh(displayDevice.directDraw);
 }
 
 void visiblePictureSize(int32_t* width, int32_t* height) {

@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     korvel::PlayerSettings settings;
     settings.scale = 1 + (flags >> 2) % 3;
     settings.wide = (flags >> 4) & 1;
-    settings.screenWidth = 1024;
-    settings.screenHeight = 768;
+    // Wide enough for three copies of a 128 x 120 movie widened 5/4 and zoomed 3 times.
+    settings.screenWidth = 640;
+    settings.screenHeight = 480;
     const korvel::DisplayLayout layout = korvel::computeLayout(settings, movie.info);
     std::vector<uint16_t> screen;
     if (options.afterPreview && layout.softwareScale == 1) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-#   scripts/install-deps.sh [GROUP...]     groups: linux (the default), fuzz
+#   scripts/install-deps.sh [GROUP...]     groups: linux (the default), fuzz, web
 # Runs apt-get as root, or through sudo for another user; skips what is installed.
 set -euo pipefail
 groups=("$@")
@@ -15,6 +15,10 @@ for group in "${groups[@]}"; do
         ffmpeg sox shared-mime-info libglib2.0-bin desktop-file-utils) ;;
     fuzz)
       packages+=(clang libclang-rt-14-dev cmake ninja-build zlib1g-dev) ;;
+    # The browser edition: emscripten, and headless Chromium driven through selenium.
+    web)
+      packages+=(emscripten cmake ninja-build python3 chromium chromium-driver python3-selenium
+        fonts-ipafont-gothic) ;;
     *) echo "install-deps.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -1,7 +1,9 @@
 #include "settings/dialog_selection.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/message_box.h"
 #include "settings/config_file.h"
 
 namespace korvel {
@@ -53,6 +55,27 @@ int packSelection(const std::vector<std::string>& files, char* path, int pathSiz
   std::memcpy(path, packed.data(), packed.size());
   fileOffset = static_cast<int>(firstName);
   return kept;
+}
+
+bool acceptChosenFiles(const std::vector<std::string>& files, char* path, int pathSize,
+                       int& fileOffset) {
+  if (files.empty() || pathSize <= 0) return false;
+  std::vector<char> packed(static_cast<std::size_t>(pathSize), '\0');
+  int offset = 0;
+  const int kept = packSelection(files, packed.data(), pathSize, offset);
+  if (kept == 0) {
+    showMessageBox("path too long");
+    return false;
+  }
+  if (kept < static_cast<int>(files.size())) {
+    char text[128];
+    std::snprintf(text, sizeof text, "too many files chosen: only the first %d of %d are played", kept,
+                  static_cast<int>(files.size()));
+    showMessageBox(text);
+  }
+  std::memcpy(path, packed.data(), packed.size());
+  fileOffset = offset;
+  return true;
 }
 
 }  // namespace korvel

@@ -27,4 +27,10 @@ DialogStart dialogStartFor(char* path);
 int packSelection(const std::vector<std::string>& files, char* path, int pathSize,
                   int& fileOffset);
 
+// What a dialog does with the files chosen on Open: packs them into path and fileOffset
+// and returns true, saying in a message box when only the leading files fit; false, with
+// path untouched and "path too long" shown, when none fits (the dialog stays open).
+bool acceptChosenFiles(const std::vector<std::string>& files, char* path, int pathSize,
+                       int& fileOffset);
+
 }  // namespace korvel

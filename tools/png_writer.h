@@ -1,4 +1,4 @@
-// Writes 8-bit RGB or RGBA PNG files (no interlace, filter 0 on every row).
+// Writes 8-bit RGB or RGBA PNG files deflated by zlib (the format: base/png_file.h).
 #pragma once
 
 #include <cstdint>

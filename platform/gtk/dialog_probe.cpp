@@ -108,6 +108,18 @@ void runOnDialogLoop(int delayMs, std::function<void()> step) {
   g_timeout_add(static_cast<guint>(delayMs), runStep, GUINT_TO_POINTER(id));
 }
 
+void runWhenDialogShown(std::function<void()> step, int settleMs, int timeoutMs) {
+  int x, y, w, h;
+  const bool shown = !dialogCurrentFolder().empty() && dialogWidgetScreenRect("korvel-open-button", x, y, w, h);
+  if (shown || timeoutMs <= 0) {
+    runOnDialogLoop(settleMs, std::move(step));
+    return;
+  }
+  runOnDialogLoop(100, [step = std::move(step), settleMs, timeoutMs]() mutable {
+    runWhenDialogShown(std::move(step), settleMs, timeoutMs - 100);
+  });
+}
+
 void cancelDialogLoopSteps() { pendingSteps().clear(); }
 
 bool dialogWidgetScreenRect(const char* name, int& x, int& y, int& width, int& height) {

@@ -12,6 +12,9 @@ namespace korvel {
 
 // Runs step once on the GTK main loop after delayMs (while a dialog runs modally).
 void runOnDialogLoop(int delayMs, std::function<void()> step);
+// Runs step once the dialog shows its folder and its Open button, plus settleMs (a loaded
+// machine may take seconds to get there); after timeoutMs it runs step all the same.
+void runWhenDialogShown(std::function<void()> step, int settleMs = 300, int timeoutMs = 15000);
 // Drops every step that has not run yet.
 void cancelDialogLoopSteps();
 

@@ -188,11 +188,16 @@ int sdlReleaseObject(DisplayObject* object) {
   return softReleaseObject(object);
 }
 
+int sdlRefresh(DisplayObject* object) {
+  if (object == nullptr) return kDisplayInvalid;
+  return present(object);
+}
+
 const DisplayOps kSdlOps = {
     "sdl",          sdlCreate,       sdlSetCooperativeLevel, sdlSetDisplayMode, softCreateSurface,
     softGetAttachedSurface, softGetPixelFormat, sdlColorFill, sdlBlt,           sdlBltFast,
     softLock,       sdlUnlock,       sdlFlip,                sdlUpdateOverlay,  softReleaseSurface,
-    sdlReleaseObject, softReadVisiblePacked, softModeSize,
+    sdlReleaseObject, softReadVisiblePacked, softModeSize, sdlRefresh,
 };
 
 }  // namespace

@@ -11,6 +11,8 @@ namespace korvel {
 struct Window {
   SDL_Window* sdl = nullptr;  // nullptr when headless
   bool videoInitialised = false;
+  bool fullScreen = true;     // false while shown as a desktop window
+  SDL_Rect windowed{0, 0, 0, 0};  // the desktop window's last place and size
 };
 
 inline SDL_Window* sdlWindowOf(const Window* window) { return window != nullptr ? window->sdl : nullptr; }

@@ -54,6 +54,16 @@ TEST(Install, DesktopFindsEachContainerByItsMagic) {
   std::ifstream entry(fs::path(prefix) / "share/applications/korvel.desktop");
   const std::string desktop((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
   EXPECT_NE(desktop.find("\nExec=korvel %F\n"), std::string::npos) << desktop;
+  // Its second action plays in a desktop window; the entry is valid as a whole.
+  EXPECT_NE(desktop.find("\nActions=window;\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\n[Desktop Action window]\nName=Play in a window\nExec=korvel --window %F\n"),
+            std::string::npos)
+      << desktop;
+  if (haveCommand("desktop-file-validate")) {
+    EXPECT_EQ(std::system(("desktop-file-validate " + (fs::path(prefix) / "share/applications/korvel.desktop").string())
+                              .c_str()),
+              0);
+  }
 
   // Each container's first bytes under every extension the dialog offers, another one
   // and none.

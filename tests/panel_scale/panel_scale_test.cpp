@@ -114,7 +114,7 @@ std::vector<std::string> fitProblems(std::set<std::string>& seenButtons) {
     std::_Exit(0);
   }
   const std::string shot = testOutputDir("panel_scale") + "/panel_scale" + std::to_string(scale) + ".png";
-  runOnDialogLoop(1500, [&] {
+  runWhenDialogShown([&] {
     std::set<std::string> seen;
     for (const std::string& line : fitProblems(seen)) out << line << "\n";
     if (!x.screenshot(shot)) out << "no screenshot\n";
@@ -137,7 +137,7 @@ std::vector<std::string> fitProblems(std::set<std::string>& seenButtons) {
       std::system(click.c_str());
     }
   });
-  runOnDialogLoop(9000, [&] {
+  runOnDialogLoop(30000, [&] {
     out << "the dialog did not close\n";
     out.flush();
     std::_Exit(0);

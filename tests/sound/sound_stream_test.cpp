@@ -11,6 +11,7 @@
 #include "movie/movie_info.h"
 #include "platform/memory/sound_memory.h"
 #include "sound/sound_stream.h"
+#include "support/test_files.h"
 
 namespace korvel {
 namespace {
@@ -171,6 +172,19 @@ TEST_F(SoundStreamTest, AFailedStartIsReportedAndThePlaybackGoesOnSilently) {
   EXPECT_EQ(playbackState.soundActive.load(), 0);
   closeSound();
   EXPECT_EQ(soundStream.stream, nullptr);
+}
+
+// A chunk size field near the file's length (one flipped bit does it): the playback's
+// stream buffer holds at most the sound the file can hold, not chunk x slots.
+TEST_F(SoundStreamTest, ThePlaybacksBufferIsCappedByTheMoviesLength) {
+  const std::string path = test::writeTestFile("stream-cap.bin", std::vector<uint8_t>(1000));
+  ASSERT_TRUE(openFileRead(path.c_str(), theMovie.file));
+  theMovie.info.audioChunkBytes = 900;
+  frameRing.slotCount = 120;
+  soundStream.outBytesPerInByte = 8;
+  EXPECT_EQ(openSound(0), 1);
+  EXPECT_EQ(soundStream.bufferBytes, 8192);  // 8 x 1000 = 8000, next multiple of 256
+  closeFile(theMovie.file);
 }
 
 }  // namespace

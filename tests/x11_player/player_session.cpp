@@ -134,10 +134,19 @@ bool PlayerSession::start(const std::vector<std::string>& args, bool withDisplay
   argv.push_back("--present-log");
   argv.push_back(file("present.log"));
   std::vector<std::string> env;
+  // A variable of extraEnv replaces the one of this process's environment.
+  auto overridden = [&](const std::string& entry) {
+    for (const std::string& extra : extraEnv) {
+      const size_t equals = extra.find('=');
+      if (equals != std::string::npos && entry.compare(0, equals + 1, extra, 0, equals + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
-        entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0) {
+        entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+        overridden(entry)) {
       continue;
     }
     env.push_back(entry);
