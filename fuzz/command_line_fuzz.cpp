@@ -31,5 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   path[0] = '\0';
   korvel::checkNoConfigArguments(split.playerArgs, settings);
   korvel::parseArguments(split.playerArgs, settings, path);
+  // The form that takes several movies, as the player reads its arguments.
+  korvel::PlayerSettings several;
+  std::vector<std::string> paths;
+  path[0] = '\0';
+  korvel::parseArguments(split.playerArgs, several, path, &paths);
   return 0;
 }

@@ -38,6 +38,14 @@ void sleepToTick(uint32_t tick, uint32_t now) {
   std::this_thread::sleep_until(std::chrono::steady_clock::time_point(milliseconds(nowMs + left)));
 }
 
+void sleepMicros(uint32_t microseconds) {
+  if (const ClockOps* ops = testClock.load(std::memory_order_acquire)) {
+    ops->sleep(1);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
 void napMicros(uint32_t microseconds) {
   std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }

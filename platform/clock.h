@@ -18,6 +18,10 @@ int64_t monotonicMicros();
 // on the real clock to the moment the count turns over, not a whole millisecond later.
 void sleepToTick(uint32_t tick, uint32_t now);
 
+// A short sleep of about microseconds on the real clock; a test clock counts it as one
+// millisecond (its sleep of 1), so that waits driven by a test clock move on as before.
+void sleepMicros(uint32_t microseconds);
+
 // A real pause of the thread that no test clock counts: for waits on another thread's
 // progress, which take real time whatever the test clock says.
 void napMicros(uint32_t microseconds);

@@ -7,7 +7,7 @@
 // Without a display (no video driver, or SDL's invisible "offscreen" driver when no test
 // asked for it with KORVEL_ALLOW_OFFSCREEN=1) the window is headless: it exists, every
 // operation succeeds and does nothing, and windowHasDisplay says false. SDL's "dummy"
-// driver is a display without a screen: the window and its renderer work there.
+// driver is a display without a screen: the window and its surface work there.
 #pragma once
 
 #include <cstdint>

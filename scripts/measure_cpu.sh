@@ -90,7 +90,7 @@ run_player "playing without sound" 2 x "$dir/demo.lub" -np -nl -ns
 run_player "idle after the end (KEY)" 4 x "$dir/short.lub" -np
 run_player "headless, with sound" 2 headless "$dir/demo.lub" -np -nl
 run_player "headless, without sound" 2 headless "$dir/demo.lub" -np -nl -ns
-run_player "headless, paused" 1.5 headless "$dir/demo.lub"
+run_player "headless, without -np" 1.5 headless "$dir/demo.lub"
 
 if [ "$mpv" = 1 ]; then
   "$tool" export "$dir/demo.lub" --y4m "$dir/demo.y4m" --wav "$dir/demo.wav" >/dev/null 2>&1

@@ -69,7 +69,11 @@ void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes, 
     const uint32_t waited = tickCount() - start;
     if (waited >= limit) break;
     const uint32_t left = msUntilWindowEnds(w, cursor, s.bufferBytes, s.rate);
-    uint32_t nap = left > kCursorPollMs ? left - kCursorPollMs : 1;
+    if (left <= kCursorPollMs) {
+      sleepMicros(kCursorPollMicros);
+      continue;
+    }
+    uint32_t nap = left - kCursorPollMs;
     if (nap > limit - waited) nap = limit - waited;
     if (nap > kWaitSliceMs) {
       exit.pause(kWaitSliceMs);

@@ -44,14 +44,15 @@ bool isFrameOnTime(const SoundStream& s, const SoundOps& ops, uint32_t clockByte
 uint32_t msUntilWindowEnds(const FrameWindow& window, uint32_t cursor, int32_t bufferBytes,
                            uint32_t rate);
 
-// The cursor is polled for this stretch before the frame's time; before it the wait
-// sleeps. The play cursor moves in the steps of the device's periods, so it may lag the
-// byte rate a little.
+// The cursor is polled every kCursorPollMicros for this stretch before the frame's time;
+// before it the wait sleeps. The play cursor moves in the steps of the device's periods,
+// so it may lag the byte rate a little.
 constexpr uint32_t kCursorPollMs = 2;
+constexpr uint32_t kCursorPollMicros = 250;
 
 // Waits while the cursor is inside the window, then advances the clock: sleeps until
 // about kCursorPollMs before the cursor is due to leave it (long stretches in
-// kWaitSliceMs pauses of exit), then polls it with 1 ms sleeps. Also returns (advancing
+// kWaitSliceMs pauses of exit), then polls it every kCursorPollMicros. Also returns (advancing
 // the clock) once exit.mustEnd() or the wait has lasted frameWaitLimitMs: a cursor that
 // does not move cannot hold the playback for ever.
 void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes, const WaitExit& exit);

@@ -6,6 +6,8 @@
 // program active once a window is shown.
 #include <SDL.h>
 
+#include <poll.h>
+
 #include <cstring>
 
 #include "platform/events.h"
@@ -129,16 +131,31 @@ Event sdlTake() {
   return Event{};
 }
 
-// Blocks on the window system's connection until an event or the timeout. The dummy and
-// offscreen drivers have nothing to block on (SDL would poll every millisecond): events
-// there come only from the program itself, so the wait just sleeps.
+// Waits until a wanted event is queued or the timeout has passed. Where the window
+// system has a connection (X11) it blocks on its socket once SDL has taken everything
+// queued; SDL_WaitEventTimeout would do the same, but its wake-up messages to the window
+// can reach a window that is being destroyed (an X error that ends the program).
+// Elsewhere it looks at the queue every kWaitPollMs; without video, and on the dummy and
+// offscreen drivers, no event comes from outside the program and it just sleeps.
+constexpr uint32_t kWaitPollMs = 10;
+
 void sdlWait(uint32_t timeoutMs) {
   sdlShowPendingPicture();
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || driverHasNoFocus()) {
-    if (!sdlPeek()) SDL_Delay(timeoutMs);
-    return;
+  const uint32_t start = SDL_GetTicks();
+  const bool quiet = SDL_WasInit(SDL_INIT_VIDEO) == 0 || driverHasNoFocus();
+  const int descriptor = quiet ? -1 : sdlEventDescriptor();
+  for (;;) {
+    if (sdlPeek()) return;
+    const uint32_t waited = SDL_GetTicks() - start;
+    if (waited >= timeoutMs) return;
+    const uint32_t left = timeoutMs - waited;
+    if (descriptor >= 0) {
+      pollfd connection{descriptor, POLLIN, 0};
+      ::poll(&connection, 1, static_cast<int>(left));
+    } else {
+      SDL_Delay(quiet || left < kWaitPollMs ? left : kWaitPollMs);
+    }
   }
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
 }
 
 const EventOps sdlOps{sdlPeek, sdlTake, sdlWait};

@@ -11,6 +11,8 @@ namespace korvel {
 
 namespace {
 
+int eventDescriptor = -1;
+
 bool offscreenAllowed() {
   const char* v = std::getenv("KORVEL_ALLOW_OFFSCREEN");
   return v != nullptr && std::strcmp(v, "1") == 0;
@@ -80,11 +82,13 @@ Window* sdlCreate() {
     delete window;
     return nullptr;
   }
+  eventDescriptor = sdlX11Connection(window->sdl);
   return window;
 }
 
 void sdlDestroy(Window* window) {
   if (window == nullptr) return;
+  eventDescriptor = -1;
   if (window->sdl != nullptr) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_DestroyWindow(window->sdl);
@@ -236,5 +240,7 @@ const WindowOps kSdlWindow = {"sdl",          sdlCreate,        sdlDestroy,    s
 }  // namespace
 
 const WindowOps* sdlWindowOps() { return &kSdlWindow; }
+
+int sdlEventDescriptor() { return eventDescriptor; }
 
 }  // namespace korvel

@@ -21,6 +21,14 @@ inline uint32_t sdlWindowId(const Window* window) {
   return window != nullptr && window->sdl != nullptr ? SDL_GetWindowID(window->sdl) : 0;
 }
 
+// The X display's socket of the window, or -1 on another window system
+// (x11_connection.cpp, apart because Xlib's macros clash with the program's names).
+int sdlX11Connection(SDL_Window* window);
+
+// The window system connection's file descriptor that the event wait blocks on (the X
+// display's socket), or -1 when there is none to wait on.
+int sdlEventDescriptor();
+
 // Presents what was drawn onto the visible surface since the last present and not shown
 // yet (see display_sdl.cpp); the event wait calls it before it blocks.
 void sdlShowPendingPicture();
