@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/file.h"
 #include "app/playback_state.h"
 #include "platform/clock.h"
 #include "display/display_device.h"
@@ -22,7 +23,7 @@ std::vector<uint8_t> pictureBytes;
 
 bool openPresentLog(const std::string& path) {
   closePresentLog();
-  logFile = std::fopen(path.c_str(), "w");
+  logFile = korvel::openStdioFile(path.c_str(), "w");
   return logFile != nullptr;
 }
 

@@ -1,4 +1,5 @@
 // Lays out QEM, GOR and LUB files from header values and ready-made chunks.
+#include "platform/file.h"
 #include "movie/movie_writer.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ std::vector<uint8_t> buildMovie(const MovieSpec& spec, const std::vector<MovieFr
 bool writeMovie(const std::string& path, const MovieSpec& spec,
                 const std::vector<MovieFrameData>& frames) {
   const std::vector<uint8_t> bytes = buildMovie(spec, frames);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = korvel::openStdioFile(path.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   return std::fclose(out) == 0 && written;

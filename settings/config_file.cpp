@@ -1,14 +1,12 @@
 #include "settings/config_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file.h"
+#include "platform/program.h"
 #include "settings/cp932.h"
 
 namespace korvel {
@@ -139,20 +137,6 @@ void readLongFilePath(TextReader& reader, const char* start, PlayerSettings& s) 
   if (fits) std::memcpy(s.filePath, path.c_str(), path.size() + 1);
 }
 
-bool makeParentFolders(const char* filePath) {
-  std::string folder = filePath;
-  const std::size_t slash = folder.rfind('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  folder.resize(slash);
-  for (std::size_t at = 1; at <= folder.size(); ++at) {
-    if (at == folder.size() || folder[at] == '/') {
-      const std::string part = folder.substr(0, at);
-      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
-  return true;
-}
-
 constexpr char kBanner[] = "# KORVEL for Linux SDL/GTK - QEM/LUB/GOR/TAM player #";
 static_assert(sizeof kBanner - 1 == 53, "the banner is as wide as the rule above it");
 constexpr char kRule[] = "#####################################################";
@@ -163,9 +147,11 @@ static_assert(sizeof kRule - 1 == 53);
 void directoryOf(const char* path, char* out, int outSize) {
   if (outSize <= 0) return;
   std::snprintf(out, static_cast<std::size_t>(outSize), "%s", path);
-  char* slash = std::strrchr(out, '/');
-  if (slash) {
-    slash[1] = '\0';
+  char* cut = nullptr;
+  for (char* p = out; *p != '\0'; ++p)
+    if (std::strchr(folderSeparators(), *p) != nullptr) cut = p;
+  if (cut) {
+    cut[1] = '\0';
   } else {
     out[0] = '\0';
   }
@@ -178,7 +164,7 @@ std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
   directoryOf(programPath ? programPath : "", folder);
   if (folder[0] != '\0') {
     const std::string beside = std::string(folder) + kConfigFileName;
-    if (::access(beside.c_str(), F_OK) == 0 || ::access(folder, W_OK) == 0) path = beside;
+    if (pathExists(beside.c_str()) || folderWritable(folder)) path = beside;
   }
   if (path.empty() && xdgConfigHome && xdgConfigHome[0] == '/') {
     path = std::string(xdgConfigHome) + "/korvel/" + kConfigFileName;
@@ -191,11 +177,9 @@ std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
 }
 
 void buildConfigPath(char* configPath) {
-  char program[kPathBytes];
-  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-  program[length > 0 ? length : 0] = '\0';
+  const std::string program = programFilePath();
   const std::string path =
-      chooseConfigPath(program, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+      chooseConfigPath(program.c_str(), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   std::memcpy(configPath, path.c_str(), path.size() + 1);
 }
 
@@ -220,7 +204,7 @@ int splitKeyValue(const char* line, char* key, char* value) {
 }
 
 void readConfig(const char* configPath, PlayerSettings& settings) {
-  std::FILE* file = std::fopen(configPath, "rb");
+  std::FILE* file = openStdioFile(configPath, "rb");
   if (!file) return;
   TextReader reader(file);
   char piece[kConfigLineBytes];
@@ -319,7 +303,7 @@ int writeConfig(const char* configPath, const PlayerSettings& settings, const ch
   // The whole text is formed first, so a failure leaves the old file as it was.
   if (!configFileText(settings, currentPath, text)) return 0;
   if (!makeParentFolders(configPath)) return 0;
-  std::FILE* file = std::fopen(configPath, "wb");
+  std::FILE* file = openStdioFile(configPath, "wb");
   if (!file) return 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const bool closed = std::fclose(file) == 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
+
 namespace korvel {
 
 namespace {
@@ -66,7 +68,7 @@ bool parseWav(const std::vector<uint8_t>& bytes, PcmAudio& audio, std::string& e
 }
 
 bool readWav(const std::string& path, PcmAudio& audio, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = korvel::openStdioFile(path.c_str(), "rb");
   if (f == nullptr) {
     error = "cannot open " + path;
     return false;

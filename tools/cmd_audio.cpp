@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "app/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
@@ -49,7 +50,7 @@ int runAudio(const std::vector<std::string>& args) {
     return 1;
   }
   std::vector<uint8_t> header = wavHeader(rate, static_cast<uint32_t>(stream.size()));
-  FILE* out = std::fopen(args[1].c_str(), "wb");
+  FILE* out = korvel::openStdioFile(args[1].c_str(), "wb");
   bool ok = out != nullptr && std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
             std::fwrite(stream.data(), 1, stream.size(), out) == stream.size();
   if (out != nullptr && std::fclose(out) != 0) ok = false;

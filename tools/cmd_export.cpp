@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "app/last_error.h"
 #include "codec/frame_export.h"
 #include "movie/frame_tables.h"
@@ -49,11 +50,11 @@ int exportPictures(Movie& movie, const Outputs& o) {
     if (y4m != nullptr) std::fclose(y4m);
     if (rgb != nullptr) std::fclose(rgb);
   };
-  if (!o.y4m.empty() && (y4m = std::fopen(o.y4m.c_str(), "wb")) == nullptr) {
+  if (!o.y4m.empty() && (y4m = korvel::openStdioFile(o.y4m.c_str(), "wb")) == nullptr) {
     std::fprintf(stderr, "cannot write %s\n", o.y4m.c_str());
     return 1;
   }
-  if (!o.rgb.empty() && (rgb = std::fopen(o.rgb.c_str(), "wb")) == nullptr) {
+  if (!o.rgb.empty() && (rgb = korvel::openStdioFile(o.rgb.c_str(), "wb")) == nullptr) {
     closeAll();
     std::fprintf(stderr, "cannot write %s\n", o.rgb.c_str());
     return 1;
@@ -120,7 +121,7 @@ int exportSound(Movie& movie, const std::string& path) {
     return 1;
   }
   const std::vector<uint8_t> header = wavHeader(movie.pcm.rate, static_cast<uint32_t>(stream.size()));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = korvel::openStdioFile(path.c_str(), "wb");
   const bool ok = f != nullptr && writeBytes(f, header) && writeBytes(f, stream);
   if (f != nullptr && std::fclose(f) != 0) return std::fprintf(stderr, "cannot write %s\n", path.c_str()), 1;
   if (!ok) {

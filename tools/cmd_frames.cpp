@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "app/last_error.h"
 #include "codec/frame_export.h"
 #include "movie/frame_tables.h"
@@ -46,7 +47,7 @@ int runFrames(const std::vector<std::string>& args) {
     releaseMovie(movie);
     return failWithLastError("file open error");
   }
-  std::FILE* out = paths[1] == "-" ? stdout : std::fopen(paths[1].c_str(), "wb");
+  std::FILE* out = paths[1] == "-" ? stdout : korvel::openStdioFile(paths[1].c_str(), "wb");
   if (out == nullptr) {
     releaseMovie(movie);
     std::fprintf(stderr, "cannot write %s\n", paths[1].c_str());

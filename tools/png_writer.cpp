@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/file.h"
+
 namespace korvel::tool {
 
 namespace {
@@ -47,7 +49,7 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
   putChunk(out, "IDAT", packed);
   putChunk(out, "IEND", {});
 
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = korvel::openStdioFile(path.c_str(), "wb");
   if (f == nullptr) return false;
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return std::fclose(f) == 0 && ok;

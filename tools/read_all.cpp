@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/file.h"
+
 namespace korvel::tool {
 
 bool readAll(const std::string& path, std::vector<uint8_t>& bytes) {
   const bool useStdin = path == "-";
-  FILE* f = useStdin ? stdin : std::fopen(path.c_str(), "rb");
+  FILE* f = useStdin ? stdin : korvel::openStdioFile(path.c_str(), "rb");
   if (f == nullptr) return false;
   bytes.clear();
   uint8_t buffer[1 << 16];
