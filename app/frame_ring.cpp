@@ -11,7 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/last_error.h"
+#include "app/playback_bindings.h"
+#include "base/last_error.h"
 #include "movie/movie_open.h"
 #include "platform/alloc.h"
 #include "platform/clock.h"

@@ -3,6 +3,7 @@
 #include "app/frame_step.h"
 
 #include "app/frame_ring.h"
+#include "app/playback_bindings.h"
 #include "app/playback_state.h"
 #include "app/present_log.h"
 #include "display/compose.h"

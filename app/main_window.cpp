@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/frame_ring.h"
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "app/playback_state.h"
 #include "app/ring_wait.h"
 #include "movie/movie_info.h"

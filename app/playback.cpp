@@ -6,7 +6,8 @@
 
 #include "app/frame_ring.h"
 #include "app/frame_step.h"
-#include "app/last_error.h"
+#include "app/playback_bindings.h"
+#include "base/last_error.h"
 #include "app/main_window.h"
 #include "app/playback_state.h"
 #include "app/ring_wait.h"

@@ -1,13 +1,13 @@
 #include "app/present_log.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <vector>
 
-#include "platform/file.h"
+#include "app/playback_bindings.h"
 #include "app/playback_state.h"
+#include "base/crc32.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "display/display_device.h"
 #include "settings/player_settings.h"
 #include "sound/sound_stream.h"
@@ -61,7 +61,7 @@ void presentLogFrame(int64_t index) {
       pictureBytes[i * 2] = static_cast<uint8_t>(v & 0xFF);
       pictureBytes[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
     }
-    crc = static_cast<uint32_t>(crc32(0L, pictureBytes.data(), static_cast<uInt>(pictureBytes.size())));
+    crc = crc32(0, pictureBytes.data(), pictureBytes.size());
   }
   std::fprintf(logFile, "%s\n", formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc).c_str());
   std::fflush(logFile);

@@ -5,18 +5,17 @@
 #include <cstring>
 
 #include "app/file_loop.h"
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "app/main_window.h"
 #include "app/playback.h"
 #include "app/playback_state.h"
 #include "app/present_log.h"
-#include "platform/dialog.h"
 #include "platform/display.h"
-#include "platform/gtk/gtk_init.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
 #include "settings/command_line.h"
 #include "settings/config_file.h"
+#include "settings/open_dialog.h"
 #include "settings/player_settings.h"
 
 namespace korvel {
@@ -62,7 +61,7 @@ int playFile(const char* path) {
   return result == kPlayFailed ? 0 : 1;
 }
 
-int runProgram(const std::vector<std::string>& args) {
+int runProgram(const std::vector<std::string>& args, const ProgramBackends& backends) {
   PlayerSettings& settings = playerSettings;
   currentPath[0] = '\0';
   settings.filePath[0] = '\0';
@@ -105,10 +104,10 @@ int runProgram(const std::vector<std::string>& args) {
     closePresentLog();
     return 0;
   }
-  useDisplayOps(chooseDisplayOps(mainWindow()));
+  if (backends.chooseDisplay != nullptr) useDisplayOps(backends.chooseDisplay(mainWindow()));
 
   bool runLoop = true;
-  if (currentPath[0] == '\0' && !gtkAvailable()) {
+  if (currentPath[0] == '\0' && !movieDialogAvailable()) {
     std::fprintf(stderr,
                  "korvel: the Open File dialog needs a display; name a movie on the command line "
                  "(korvel --help)\n");

@@ -7,13 +7,23 @@
 
 namespace korvel {
 
+struct DisplayOps;
+struct Window;
+
+// What an edition decides once the main window exists. The other services (window,
+// events, sound, message boxes, dialog) are chosen before runProgram is called.
+struct ProgramBackends {
+  // The display for the main window; nullptr keeps the one already chosen.
+  const DisplayOps* (*chooseDisplay)(const Window* window) = nullptr;
+};
+
 // The path of the movie played next (kPathBytes), written back as FILE_PATH.
 extern char currentPath[];
 
 // Runs the whole program over the shell's arguments (without the program name).
 // Returns 0 on every path, as the player always has; a rejected command line (an
 // unknown "--" option included) shows "bad command line".
-int runProgram(const std::vector<std::string>& args);
+int runProgram(const std::vector<std::string>& args, const ProgramBackends& backends = {});
 
 // Plays one movie and then shows what it left in LastError; the playback's result.
 int playFile(const char* path);

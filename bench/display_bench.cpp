@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_backend.h"
+#include "platform/memory/memory_backend.h"
 #include "codec/frame_codecs.h"
 #include "codec/pixel_lut.h"
 #include "display/compose.h"
@@ -21,6 +23,7 @@
 #include "platform/window.h"
 #include "settings/player_settings.h"
 #include "support/xvfb_session.h"
+#include "editions/linux/linux_backends.h"
 
 namespace korvel {
 namespace {
@@ -135,6 +138,7 @@ Window* benchWindow(const char* driver, const char* display) {
   windowDestroy(window);
   setenv("SDL_VIDEODRIVER", driver, 1);
   if (display != nullptr) setenv("DISPLAY", display, 1);
+  useWindowOps(sdlWindowOps());
   window = windowCreate();
   current = driver;
   if (window != nullptr) windowShowFullScreen(window);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "codec/encode_lub.h"
-#include "codec/encode_picture.h"
-#include "codec/encode_qem.h"
-#include "sound/adpcm_encoder.h"
+#include "authoring/encode_lub.h"
+#include "authoring/encode_picture.h"
+#include "authoring/encode_qem.h"
+#include "authoring/adpcm_encoder.h"
 #include "support/frame_encoder.h"
 #include "support/test_files.h"
 

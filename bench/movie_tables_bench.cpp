@@ -3,7 +3,7 @@
 
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 #include "support/test_files.h"
 
 namespace korvel {

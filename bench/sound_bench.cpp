@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/sdl/sdl_backend.h"
 #include "platform/clock.h"
 #include "sound/audio_queue.h"
 #include "sound/sound_stream.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "codec/pixel_lut.h"
-#include "display/surface_lock.h"
+#include "platform/surface_locker.h"
 #include "movie/movie_info.h"
 
 namespace korvel {
@@ -43,9 +43,5 @@ struct DecodeContext {
 // is not copied into it (the frame is still decoded).
 int decodeFrame(int preview, const DecodeContext& context);
 
-// Over the playback: the chunk in slot showIndex mod slotCount of frameRing (its length
-// from slotLengths), theMovie.info, playbackState.dropFrame, displayLayout.softwareScale,
-// pixelLut and the frame surface. Defined in decode_frame_playback.cpp.
-int decodeFrame(int preview);
 
 }  // namespace korvel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "codec/picture_sequence.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "display/display_layout.h"
 #include "display/surface_lock.h"
 #include "settings/player_settings.h"

@@ -1,6 +1,5 @@
 #include "display/frame_scalers.h"
 
-#include "app/playback_state.h"
 #include "display/display_device.h"
 #include "display/surface_lock.h"
 #include "movie/movie_info.h"
@@ -128,7 +127,7 @@ void scaleFrame(const uint16_t* source, uint32_t width, uint32_t height, uint16_
   }
 }
 
-void scaleFrame() {
+void scaleFrame(const uint16_t* currentFrame) {
   const DisplayLayout& layout = displayLayout;
   int32_t screenW = 0, screenH = 0;
   visiblePictureSize(&screenW, &screenH);
@@ -140,7 +139,7 @@ void scaleFrame() {
   uint16_t* pixels = nullptr;
   int32_t pitch = 0;
   if (!lockRetrying(drawSurfaceLocker(), &pixels, &pitch)) return;
-  scaleFrame(frameRing.currentFrame, theMovie.info.width, theMovie.info.height, pixels, pitch, layout,
+  scaleFrame(currentFrame, theMovie.info.width, theMovie.info.height, pixels, pitch, layout,
              playerSettings.scale, displayDevice.rgb555);
   unlockDrawSurface();
 }

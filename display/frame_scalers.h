@@ -2,8 +2,8 @@
 // the locked draw surface, blending neighbouring pixels at the seams of the widening.
 //
 // The pure forms take the source, the target and its pitch (in pixels) and the pixel
-// layout (rgb555 0: 5-6-5, 1: 5-5-5); scaleFrame() works on the playback's currentFrame,
-// displayLayout and drawSurface.
+// layout (rgb555 0: 5-6-5, 1: 5-5-5); scaleFrame(currentFrame) draws the playback's
+// picture over displayLayout into drawSurface.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,6 @@ void scaleFrame(const uint16_t* source, uint32_t width, uint32_t height, uint16_
 
 // currentFrame into drawSurface, locked once for the whole picture. A lock that keeps
 // failing gives up (display/surface_lock.h) and the picture is not drawn.
-void scaleFrame();
+void scaleFrame(const uint16_t* currentFrame);
 
 }  // namespace korvel

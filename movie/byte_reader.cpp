@@ -1,7 +1,7 @@
 // Big-endian field reads of the header readers.
 #include <cstdint>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/movie_open.h"
 
 namespace korvel {

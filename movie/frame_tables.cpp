@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/header_checks.h"
 #include "platform/alloc.h"
 

@@ -1,7 +1,7 @@
 // The GOR header, alone in a GOR file or embedded in a LUB file.
 #include <cstdint>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/header_checks.h"
 #include "movie/movie_open.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 
 namespace korvel {
 

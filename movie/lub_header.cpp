@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/header_checks.h"
 #include "movie/movie_open.h"

@@ -1,7 +1,7 @@
 // openMovie: container detection by the magic bytes at the start of the file.
 #include <cstring>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/movie_open.h"
 #include "platform/alloc.h"
 

@@ -1,7 +1,7 @@
 // The QEM header: a fixed block of 192 bytes behind which the raw preview picture lies.
 #include <cstdint>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/header_checks.h"
 #include "movie/movie_open.h"
 

@@ -1,5 +1,5 @@
 // GOR and LUB sound type numbers and the audio format each stands for.
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/frame_tables.h"
 
 namespace korvel {

@@ -1,8 +1,8 @@
 // The display service: a 16-bit display mode and surfaces of system memory.
 //
-// One table of operations per backend (SDL on a real or dummy video driver, memory for
-// tests and runs without a display); the program picks one at start with useDisplayOps
-// and the display device (display/) calls it through displayOps(). Every operation
+// One table of operations per backend (platform/sdl/ on a real or dummy video driver,
+// platform/memory/ for tests and runs without a display); the edition picks one at start
+// with useDisplayOps and the display device (display/) calls it through displayOps(). Every operation
 // returns 0 for success and a DisplayResult otherwise.
 //
 // Surfaces: a complex surface is the front of a flip chain; its back buffer is fetched
@@ -99,16 +99,9 @@ struct DisplayOps {
   int (*modeSize)(DisplayObject* object, int32_t* width, int32_t* height);
 };
 
-const DisplayOps* sdlDisplayOps();
-const DisplayOps* memoryDisplayOps();
-
-// The backend the display device uses; until one is chosen, the memory backend.
+// The backend the display device uses. Until one is chosen, no display: every call
+// fails with kDisplayUnsupported.
 void useDisplayOps(const DisplayOps* ops);
 const DisplayOps& displayOps();
-
-// The SDL backend when the window has a screen; the memory backend when it is headless
-// or on SDL's dummy driver, where nothing is seen (the SDL backend works there too
-// when chosen with useDisplayOps).
-const DisplayOps* chooseDisplayOps(const Window* window);
 
 }  // namespace korvel

@@ -1,8 +1,8 @@
 // The main window's input: keys, mouse buttons, focus and the window being closed.
 //
 // The playback loop peeks at the queue without removing, takes the next event and
-// hands it to the window procedure, or waits while the program is inactive. Two
-// backends: SDL's event queue, and a memory queue that tests fill.
+// hands it to the window procedure, or waits while the program is inactive. Backends:
+// SDL's event queue (platform/sdl/), a memory queue that tests fill (platform/memory/).
 #pragma once
 
 #include <cstdint>
@@ -35,14 +35,8 @@ struct EventOps {
   void (*wait)(uint32_t timeoutMs);
 };
 
-const EventOps* sdlEventOps();
-const EventOps* memoryEventOps();
-// The event service in use (SDL by default).
+// The event service in use. Until one is chosen, an empty queue whose wait sleeps.
 const EventOps& events();
 void useEventOps(const EventOps* ops);
-
-// Memory backend: queue an event for the next take.
-void pushMemoryEvent(const Event& event);
-void clearMemoryEvents();
 
 }  // namespace korvel

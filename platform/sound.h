@@ -1,8 +1,8 @@
 // The sound service: one output device, a primary buffer that sets the output format,
 // and one looping stream buffer that the player fills and the device plays.
 //
-// Each backend (SDL, memory) fills one SoundOps table; the program uses the table that
-// useSoundOps chose (the SDL one unless a test put another in place). Objects are
+// Each backend (platform/sdl/, platform/memory/) fills one SoundOps table; the program
+// uses the table that useSoundOps chose (the edition's, or a test's). Objects are
 // opaque handles; a null handle from a create call means the call failed. Results of
 // int calls are 1 for success and 0 for failure.
 //
@@ -61,12 +61,8 @@ struct SoundOps {
   void (*releaseDevice)(void* device);
 };
 
-// The table over SDL's audio device.
-const SoundOps* sdlSoundOps();
-// The table over plain memory, with no device (test hooks in platform/memory/sound_memory.h).
-const SoundOps* memorySoundOps();
-
-// The table the program uses; nullptr puts the SDL table back.
+// The table the program uses. Until one is chosen (or after nullptr), no sound device:
+// createDevice gives null.
 void useSoundOps(const SoundOps* ops);
 const SoundOps& soundOps();
 

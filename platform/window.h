@@ -16,23 +16,39 @@ namespace korvel {
 
 struct Window;
 
-// The window, or nullptr when a display exists but no window can be made on it.
+struct WindowOps {
+  const char* name;
+  // The window, or nullptr when a display exists but no window can be made on it.
+  Window* (*create)();
+  void (*destroy)(Window* window);
+  // A borderless window of the desktop's size at the desktop's corner, raised; the
+  // real size is checked after showing it. 1, or 0 when the window did not take it.
+  int (*showFullScreen)(Window* window);
+  void (*hide)(Window* window);
+  void (*showCursor)(Window* window, bool visible);
+  // The icon from width × height RGBA pixels (4 bytes each, rows packed). 1 or 0.
+  int (*setIcon)(Window* window, const uint8_t* rgba, int32_t width, int32_t height);
+  bool (*hasDisplay)(const Window* window);
+  // The window's real size in screen pixels (0 × 0 when headless).
+  void (*size)(const Window* window, int32_t* width, int32_t* height);
+  // The name of the video driver in use ("x11", "dummy", …), or "none".
+  const char* (*videoDriver)(const Window* window);
+};
+
+// The window service in use. Until an edition chooses one, a headless window: it
+// exists, every operation succeeds and does nothing, and it has no display.
+void useWindowOps(const WindowOps* ops);
+const WindowOps& windowOps();
+
+// The operations of the service in use.
 Window* windowCreate();
 void windowDestroy(Window* window);
-
-// A borderless window of the desktop's size at the desktop's corner, raised; the real
-// size is checked after showing it. 1, or 0 when the window did not take that size.
 int windowShowFullScreen(Window* window);
 void windowHide(Window* window);
 void windowShowCursor(Window* window, bool visible);
-
-// The icon from width × height RGBA pixels (4 bytes each, rows packed). 1 or 0.
 int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t height);
-
 bool windowHasDisplay(const Window* window);
-// The window's real size in screen pixels (0 × 0 when headless).
 void windowSize(const Window* window, int32_t* width, int32_t* height);
-// The name of the video driver in use ("x11", "dummy", …), or "none".
 const char* windowVideoDriver(const Window* window);
 
 }  // namespace korvel

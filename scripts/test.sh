@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
-# Builds KORVEL twice, plain and with AddressSanitizer + UndefinedBehaviorSanitizer,
-# and runs the whole test suite in each build. Exits non-zero when anything fails.
+# Runs every test stage of KORVEL; each stage is scripts/stage-NAME.sh, installs what it
+# needs through scripts/install-deps.sh, builds once per configuration and runs its
+# suites. Prints each stage's time and exits non-zero when any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh || exit 1
-jobs=$(nproc)
+stages=(linux)
 status=0
-run_suite() {  # build-dir, extra cmake flags...
-  local dir=$1; shift
-  echo "=== build $dir $*"
-  cmake -S . -B "$dir" -G Ninja -DKORVEL_BENCH=ON "$@" >"$dir.configure.log" 2>&1 \
-    || { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" || return 1
-  echo "=== tests $dir"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
-}
-mkdir -p build build-asan
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=ON || status=1
+summary=()
+for stage in "${stages[@]}"; do
+  echo "===== stage $stage"
+  start=$(date +%s)
+  if "scripts/stage-$stage.sh"; then result=passed; else result=FAILED; status=1; fi
+  summary+=("$(printf '%-10s %-7s %4d s' "$stage" "$result" $(( $(date +%s) - start )))")
+done
+echo "===== stages"
+printf '%s\n' "${summary[@]}"
 [ $status -eq 0 ] && echo "all suites passed" || echo "some suite failed"
 exit $status

@@ -1,6 +1,5 @@
 #include "sound/audio_clock.h"
 
-#include "app/playback_state.h"
 #include "movie/movie_info.h"
 #include "platform/clock.h"
 #include "sound/audio_queue.h"
@@ -28,11 +27,10 @@ bool cursorInWindow(const FrameWindow& w, uint32_t cursor, int32_t bufferBytes) 
   return cursor >= w.lo || cursor < tail;
 }
 
-uint32_t frameClockBytes() {
-  uint32_t k = frameRing.showIndex.load(std::memory_order_acquire);
-  if (theMovie.tables.audioPlaySizes == nullptr || k >= theMovie.info.frameCount) return 0;
-  uint64_t bytes = uint64_t{theMovie.tables.audioPlaySizes[k]} *
-                   static_cast<uint32_t>(soundStream.outBytesPerInByte);
+uint32_t frameClockBytes(const uint32_t* audioPlaySizes, uint32_t frameCount, uint32_t k,
+                         int32_t outBytesPerInByte) {
+  if (audioPlaySizes == nullptr || k >= frameCount || outBytesPerInByte <= 0) return 0;
+  uint64_t bytes = uint64_t{audioPlaySizes[k]} * static_cast<uint32_t>(outBytesPerInByte);
   return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
 }
 
@@ -63,21 +61,6 @@ void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes,
     sleepMs(1);
   }
   advanceAudioClock(s, clockBytes);
-}
-
-void advanceAudioClock() {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return;
-  advanceAudioClock(soundStream, frameClockBytes());
-}
-
-int isFrameOnTime() {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return 1;
-  return isFrameOnTime(soundStream, soundOps(), frameClockBytes()) ? 1 : 0;
-}
-
-void waitForFrameTime() {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return;
-  waitForFrameTime(soundStream, soundOps(), frameClockBytes(), playbackState.stopRequested);
 }
 
 }  // namespace korvel

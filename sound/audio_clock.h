@@ -26,8 +26,9 @@ struct FrameWindow {
 FrameWindow frameWindow(int32_t playPos, uint32_t clockBytes, int32_t bufferBytes);
 bool cursorInWindow(const FrameWindow& window, uint32_t cursor, int32_t bufferBytes);
 
-// The clock size of the frame at showIndex, in stream bytes (0 past the last frame).
-uint32_t frameClockBytes();
+// The clock size of frame k, in stream bytes (0 past the last frame or without tables).
+uint32_t frameClockBytes(const uint32_t* audioPlaySizes, uint32_t frameCount, uint32_t k,
+                         int32_t outBytesPerInByte);
 
 // How long waitForFrameTime waits for a cursor that does not move: twice the frame's
 // audio time plus this margin.
@@ -43,11 +44,5 @@ bool isFrameOnTime(const SoundStream& s, const SoundOps& ops, uint32_t clockByte
 // frameWaitLimitMs: a cursor that does not move cannot hold the playback for ever.
 void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes,
                       const std::atomic<int32_t>& stopRequested);
-
-// Over soundStream and the frame at showIndex; do nothing (isFrameOnTime: 1) while
-// soundActive is 0.
-void advanceAudioClock();
-int isFrameOnTime();
-void waitForFrameTime();
 
 }  // namespace korvel

@@ -1,6 +1,6 @@
 #include "sound/audio_export.h"
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "platform/file.h"
 #include "sound/audio_queue.h"
 

@@ -1,7 +1,6 @@
 #include "sound/audio_queue.h"
 
-#include "app/last_error.h"
-#include "app/playback_state.h"
+#include "base/last_error.h"
 #include "movie/movie_info.h"
 
 namespace korvel {
@@ -98,15 +97,6 @@ int queueFrameAudio(SoundStream& s, const SoundOps& ops, const AudioFormat& form
   uint32_t outBytes = s.outBytesPerInByte > 0 ? static_cast<uint32_t>(s.outBytesPerInByte) : 0;
   forEachAudioPiece(chunk, chunkBytes, audioSize, outBytes, queuePiece, &context);
   return context.failed ? 0 : 1;
-}
-
-int queueFrameAudio(const uint8_t* chunk) {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return 1;
-  uint32_t k = frameRing.readIndex.load(std::memory_order_acquire);
-  if (theMovie.tables.audioSizes == nullptr || k >= theMovie.info.frameCount) return 1;
-  AudioFormat format{theMovie.pcm.sampleCode, theMovie.pcm.channels};
-  return queueFrameAudio(soundStream, soundOps(), format, chunk, theMovie.info.audioChunkBytes,
-                         theMovie.tables.audioSizes[k]);
 }
 
 }  // namespace korvel

@@ -53,7 +53,5 @@ int writeAudioPiece(const uint8_t* source, uint32_t sourceBytes, uint32_t pieceB
 // Queues one frame's audio and moves writeCursor past it. 1, or 0 after a failed write.
 int queueFrameAudio(SoundStream& s, const SoundOps& ops, const AudioFormat& format,
                     const uint8_t* chunk, uint32_t chunkBytes, uint32_t audioSize);
-// The frame at readIndex, over theMovie; returns 1 at once while soundActive is 0.
-int queueFrameAudio(const uint8_t* chunk);
 
 }  // namespace korvel

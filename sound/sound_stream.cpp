@@ -1,7 +1,6 @@
 #include "sound/sound_stream.h"
 
-#include "app/last_error.h"
-#include "app/playback_state.h"
+#include "base/last_error.h"
 #include "movie/movie_info.h"
 
 namespace korvel {
@@ -58,16 +57,6 @@ int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup) {
   return 1;
 }
 
-int openSound(int runo) {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return 1;
-  SoundSetup setup;
-  setup.rate = theMovie.pcm.rate;
-  setup.audioChunkBytes = theMovie.info.audioChunkBytes;
-  setup.slotCount = frameRing.slotCount;
-  setup.runo = runo;
-  return openSound(soundStream, soundOps(), setup);
-}
-
 void closeSound(SoundStream& s, const SoundOps& ops) {
   if (s.stream != nullptr) {
     ops.stop(s.stream);
@@ -86,8 +75,6 @@ void closeSound(SoundStream& s, const SoundOps& ops) {
   s.bufferBytes = 0;
 }
 
-void closeSound() { closeSound(soundStream, soundOps()); }
-
 int resetSoundPosition(SoundStream& s, const SoundOps& ops, int soundActive) {
   if (soundActive == 1) {
     if (s.stream == nullptr || !ops.setPosition(s.stream, 0)) {
@@ -101,11 +88,6 @@ int resetSoundPosition(SoundStream& s, const SoundOps& ops, int soundActive) {
   return 1;
 }
 
-int resetSoundPosition() {
-  return resetSoundPosition(soundStream, soundOps(),
-                            playbackState.soundActive.load(std::memory_order_acquire));
-}
-
 int startSound(SoundStream& s, const SoundOps& ops) {
   if (s.stream == nullptr || !ops.play(s.stream)) {
     setLastError("error Play second");
@@ -114,27 +96,13 @@ int startSound(SoundStream& s, const SoundOps& ops) {
   return 1;
 }
 
-void startSound() {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return;
-  if (!startSound(soundStream, soundOps())) {
-    playbackState.soundActive.store(0, std::memory_order_release);
-  }
-}
-
 void stopSound(SoundStream& s, const SoundOps& ops) {
   if (s.stream != nullptr) ops.stop(s.stream);
-}
-
-void stopSound() {
-  if (playbackState.soundActive.load(std::memory_order_acquire) == 0) return;
-  stopSound(soundStream, soundOps());
 }
 
 double playedMilliseconds(const SoundStream& s, const SoundOps& ops) {
   if (s.stream == nullptr || s.rate == 0) return 0.0;
   return static_cast<double>(ops.bytesPlayed(s.stream)) * 1000.0 / (s.rate * 4.0);
 }
-
-double playedMilliseconds() { return playedMilliseconds(soundStream, soundOps()); }
 
 }  // namespace korvel

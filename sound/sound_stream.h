@@ -6,8 +6,8 @@
 // queues audio (sound/audio_queue.h); the main thread resets them only while the reader
 // has nothing to read. The playback setup sets outBytesPerInByte.
 //
-// Functions taking a SoundStream& and a SoundOps& are the pure forms; the short forms
-// work on soundStream, soundOps(), theMovie, frameRing and playbackState.
+// Every function takes the stream and the sound service it works on; the playback binds
+// them to soundStream and soundOps() (app/playback_bindings.h).
 #pragma once
 
 #include <cstdint>
@@ -47,25 +47,17 @@ uint32_t streamBufferBytes(uint32_t outBytesPerInByte, uint32_t audioChunkBytes,
 
 // Device, primary buffer (format, playing) and stream buffer. 1, or 0 with LastError.
 int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup);
-int openSound(int runo);  // does nothing and returns 1 while soundActive is 0
 // Releases stream buffer, primary buffer and device, whichever exist.
 void closeSound(SoundStream& s, const SoundOps& ops);
-void closeSound();
 // Rewinds the stream buffer (only when soundActive) and clears both positions and the
 // ADPCM state. 1, or 0 with LastError (then nothing is cleared).
 int resetSoundPosition(SoundStream& s, const SoundOps& ops, int soundActive);
-int resetSoundPosition();
 // Plays the stream buffer from its position. A failure sets LastError and returns 0.
 int startSound(SoundStream& s, const SoundOps& ops);
-// While soundActive: a failed start leaves the playback silent, paced by the tick
-// counter (soundActive := 0), so that no wait hangs on a cursor that does not move.
-void startSound();
 void stopSound(SoundStream& s, const SoundOps& ops);
-void stopSound();
 
 // Milliseconds of audio played since the stream buffer was last positioned (the start
 // of a pass), counting its wraps; 0 without a stream buffer.
 double playedMilliseconds(const SoundStream& s, const SoundOps& ops);
-double playedMilliseconds();
 
 }  // namespace korvel

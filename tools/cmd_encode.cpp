@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/last_error.h"
-#include "movie/encode_movie.h"
+#include "base/last_error.h"
+#include "authoring/encode_movie.h"
 #include "tools/progress_bar.h"
 #include "tools/read_all.h"
 #include "tools/tool_command.h"

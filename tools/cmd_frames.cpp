@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/last_error.h"
 #include "platform/file.h"
-#include "app/last_error.h"
 #include "codec/frame_export.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"

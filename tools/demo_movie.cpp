@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "codec/encode_picture.h"
-#include "movie/encode_movie.h"
+#include "authoring/encode_picture.h"
+#include "authoring/encode_movie.h"
 
 namespace korvel::tool {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 
 namespace korvel::tool {
 

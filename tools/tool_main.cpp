@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "platform/program.h"
 #include "tools/tool_command.h"
 

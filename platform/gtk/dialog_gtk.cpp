@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_init.h"
 #include "platform/message_box.h"
 #include "resources/settings_panel.h"
 #include "settings/dialog_selection.h"
+#include "settings/open_dialog.h"
 #include "settings/settings_panel.h"
 
 namespace korvel {
@@ -208,9 +209,7 @@ void startAt(GtkFileChooser* chooser, const DialogStart& start) {
   g_free(current);
 }
 
-}  // namespace
-
-int openMovieDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& settings) {
+int openGtkDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& settings) {
   if (!path || pathSize <= 0) return 0;
   const DialogStart start = dialogStartFor(path);
   if (!gtkAvailable()) return 0;
@@ -261,8 +260,10 @@ int openMovieDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& s
   return result;
 }
 
-int openMovieDialog(char* path, int pathSize, int& fileOffset) {
-  return openMovieDialog(path, pathSize, fileOffset, playerSettings);
-}
+const DialogOps kGtkDialog{"gtk", gtkAvailable, openGtkDialog};
+
+}  // namespace
+
+const DialogOps* gtkDialogOps() { return &kGtkDialog; }
 
 }  // namespace korvel

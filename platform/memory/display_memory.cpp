@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/memory/memory_backend.h"
 #include "platform/soft_surfaces.h"
 
 namespace korvel {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_backend.h"
+
 namespace korvel {
 
 struct DisplayCall {

@@ -2,6 +2,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/memory/memory_backend.h"
 #include "platform/events.h"
 
 namespace korvel {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/memory/memory_backend.h"
 #include "platform/sound.h"
 
 namespace korvel {

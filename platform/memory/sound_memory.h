@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_backend.h"
+
 namespace korvel {
 
 // Forgets every object, failure and logged call.

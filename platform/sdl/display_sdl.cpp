@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/display.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_sdl_internal.h"
 #include "platform/soft_surfaces.h"
 

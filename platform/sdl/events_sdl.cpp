@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/events.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace korvel {
 
@@ -91,12 +92,9 @@ void sdlWait(uint32_t timeoutMs) {
 }
 
 const EventOps sdlOps{sdlPeek, sdlTake, sdlWait};
-const EventOps* current = &sdlOps;
 
 }  // namespace
 
 const EventOps* sdlEventOps() { return &sdlOps; }
-const EventOps& events() { return *current; }
-void useEventOps(const EventOps* ops) { current = ops != nullptr ? ops : &sdlOps; }
 
 }  // namespace korvel

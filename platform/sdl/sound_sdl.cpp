@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sound.h"
 
 namespace korvel {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_sdl_internal.h"
 
 namespace korvel {
@@ -26,9 +27,7 @@ bool settle(SDL_Window* w, const SDL_Rect& want) {
   return false;
 }
 
-}  // namespace
-
-Window* windowCreate() {
+Window* sdlCreate() {
   auto* window = new (std::nothrow) Window;
   if (window == nullptr) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return window;  // headless
@@ -49,7 +48,7 @@ Window* windowCreate() {
   return window;
 }
 
-void windowDestroy(Window* window) {
+void sdlDestroy(Window* window) {
   if (window == nullptr) return;
   if (window->sdl != nullptr) {
     SDL_ShowCursor(SDL_ENABLE);
@@ -59,7 +58,7 @@ void windowDestroy(Window* window) {
   delete window;
 }
 
-int windowShowFullScreen(Window* window) {
+int sdlShowFullScreen(Window* window) {
   if (window == nullptr) return 0;
   SDL_Window* w = window->sdl;
   if (w == nullptr) return 1;
@@ -79,18 +78,18 @@ int windowShowFullScreen(Window* window) {
   return settle(w, bounds) ? 1 : 0;
 }
 
-void windowHide(Window* window) {
+void sdlHide(Window* window) {
   if (window == nullptr || window->sdl == nullptr) return;
   SDL_HideWindow(window->sdl);
   SDL_PumpEvents();
 }
 
-void windowShowCursor(Window* window, bool visible) {
+void sdlShowCursor(Window* window, bool visible) {
   if (window == nullptr || window->sdl == nullptr) return;
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t height) {
+int sdlSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t height) {
   if (window == nullptr || rgba == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024) return 0;
   if (window->sdl == nullptr) return 1;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
@@ -101,19 +100,26 @@ int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t he
   return 1;
 }
 
-bool windowHasDisplay(const Window* window) { return window != nullptr && window->sdl != nullptr; }
+bool sdlHasDisplay(const Window* window) { return window != nullptr && window->sdl != nullptr; }
 
-void windowSize(const Window* window, int32_t* width, int32_t* height) {
+void sdlSize(const Window* window, int32_t* width, int32_t* height) {
   int w = 0, h = 0;
   if (window != nullptr && window->sdl != nullptr) SDL_GetWindowSize(window->sdl, &w, &h);
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = h;
 }
 
-const char* windowVideoDriver(const Window* window) {
+const char* sdlVideoDriver(const Window* window) {
   if (window == nullptr || !window->videoInitialised) return "none";
   const char* d = SDL_GetCurrentVideoDriver();
   return d != nullptr ? d : "none";
 }
+
+const WindowOps kSdlWindow = {"sdl",         sdlCreate,     sdlDestroy,    sdlShowFullScreen, sdlHide,
+                               sdlShowCursor, sdlSetIcon,    sdlHasDisplay, sdlSize,           sdlVideoDriver};
+
+}  // namespace
+
+const WindowOps* sdlWindowOps() { return &kSdlWindow; }
 
 }  // namespace korvel

@@ -27,6 +27,7 @@
 
 #include "platform/display.h"
 #include "platform/soft_surfaces.h"
+#include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
 
 namespace korvel {

@@ -6,6 +6,7 @@
 // event. wait blocks in MsgWaitForMultipleObjects until a message arrives.
 #include <deque>
 
+#include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
 
 namespace korvel {

@@ -1,25 +1,25 @@
 // Message boxes on Windows: MessageBoxW with no owner, caption "KORVEL" and one OK
-// button, the program's UTF-8 text converted to UTF-16. The text goes to standard error
-// as well; with KORVEL_NO_MESSAGE_BOX=1 in the environment standard error is all.
+// button, the program's UTF-8 text converted to UTF-16.
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/message_box.h"
+#include "platform/win32/win32_backend.h"
 #include "platform/win32/wide_text.h"
 
 namespace korvel {
 
-void showMessageBox(const char* text) {
-  if (text == nullptr) return;
-  std::fprintf(stderr, "%s\n", text);
-  std::fflush(stderr);
-  const char* off = std::getenv("KORVEL_NO_MESSAGE_BOX");
-  if (off != nullptr && std::strcmp(off, "1") == 0) return;
+namespace {
+
+bool showBox(const char* text) {
   const std::wstring wide = wideFromUtf8(text);
-  MessageBoxW(nullptr, wide.c_str(), L"KORVEL", MB_OK);
+  const std::wstring caption = wideFromUtf8(kMessageBoxCaption);
+  return MessageBoxW(nullptr, wide.c_str(), caption.c_str(), MB_OK) != 0;
 }
+
+const MessageBoxOps kWin32Boxes{"win32", showBox};
+
+}  // namespace
+
+const MessageBoxOps* win32MessageBoxOps() { return &kWin32Boxes; }
 
 }  // namespace korvel

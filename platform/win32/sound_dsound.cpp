@@ -24,6 +24,7 @@
 #include <new>
 
 #include "platform/sound.h"
+#include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
 
 namespace korvel {

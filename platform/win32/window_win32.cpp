@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
 
 namespace korvel {
@@ -59,12 +60,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-}  // namespace
 
-HWND win32WindowHandle(const Window* window) { return window != nullptr ? window->hwnd : nullptr; }
-HWND win32MainWindowHandle() { return mainWindow != nullptr ? mainWindow->hwnd : nullptr; }
-
-Window* windowCreate() {
+Window* win32Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW wc;
   std::memset(&wc, 0, sizeof wc);
@@ -86,7 +83,7 @@ Window* windowCreate() {
   return window;
 }
 
-void windowDestroy(Window* window) {
+void win32Destroy(Window* window) {
   if (window == nullptr) return;
   if (window->hwnd != nullptr) DestroyWindow(window->hwnd);
   if (window->icon != nullptr) DestroyIcon(window->icon);
@@ -94,7 +91,7 @@ void windowDestroy(Window* window) {
   delete window;
 }
 
-int windowShowFullScreen(Window* window) {
+int win32ShowFullScreen(Window* window) {
   if (window == nullptr || window->hwnd == nullptr) return 0;
   SetWindowPos(window->hwnd, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                SWP_SHOWWINDOW);
@@ -104,12 +101,12 @@ int windowShowFullScreen(Window* window) {
   return 1;
 }
 
-void windowHide(Window* window) {
+void win32Hide(Window* window) {
   if (window == nullptr || window->hwnd == nullptr) return;
   ShowWindow(window->hwnd, SW_HIDE);
 }
 
-void windowShowCursor(Window* window, bool visible) {
+void win32ShowCursor(Window* window, bool visible) {
   if (window == nullptr) return;
   window->cursorHidden = !visible;
   if (window->hwnd == nullptr) return;
@@ -118,7 +115,7 @@ void windowShowCursor(Window* window, bool visible) {
     SetCursor(visible ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : nullptr);
 }
 
-int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t height) {
+int win32SetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t height) {
   if (window == nullptr || rgba == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024) return 0;
   if (window->hwnd == nullptr) return 1;
   // A top-down 32-bit DIB in BGRA with the alpha channel, and an all-zero mask.
@@ -166,15 +163,26 @@ int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t he
   return 1;
 }
 
-bool windowHasDisplay(const Window* window) { return window != nullptr && window->hwnd != nullptr; }
+bool win32HasDisplay(const Window* window) { return window != nullptr && window->hwnd != nullptr; }
 
-void windowSize(const Window* window, int32_t* width, int32_t* height) {
+void win32Size(const Window* window, int32_t* width, int32_t* height) {
   RECT r{0, 0, 0, 0};
   if (window != nullptr && window->hwnd != nullptr) GetWindowRect(window->hwnd, &r);
   if (width != nullptr) *width = r.right - r.left;
   if (height != nullptr) *height = r.bottom - r.top;
 }
 
-const char* windowVideoDriver(const Window* window) { return window != nullptr ? "win32" : "none"; }
+const char* win32VideoDriver(const Window* window) { return window != nullptr ? "win32" : "none"; }
+
+const WindowOps kWin32Window = {"win32",         win32Create,    win32Destroy,     win32ShowFullScreen,
+                                win32Hide,       win32ShowCursor, win32SetIcon,    win32HasDisplay,
+                                win32Size,       win32VideoDriver};
+
+}  // namespace
+
+HWND win32WindowHandle(const Window* window) { return window != nullptr ? window->hwnd : nullptr; }
+HWND win32MainWindowHandle() { return mainWindow != nullptr ? mainWindow->hwnd : nullptr; }
+
+const WindowOps* win32WindowOps() { return &kWin32Window; }
 
 }  // namespace korvel

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/frame_ring.h"
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "app/playback_state.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_backend.h"
 #include "app/frame_ring.h"
 #include "app/main_window.h"
 #include "app/playback.h"

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "app/frame_ring.h"
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "app/main_window.h"
 #include "app/playback.h"
 #include "app/playback_state.h"
 #include "app/present_log.h"
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/memory/display_memory.h"

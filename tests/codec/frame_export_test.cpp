@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "codec/frame_export.h"
 #include "support/frame_encoder.h"
 

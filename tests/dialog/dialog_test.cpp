@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "editions/linux/linux_backends.h"
 #include "platform/gtk/dialog_probe.h"
 #include "platform/gtk/gtk_init.h"
+#include "settings/open_dialog.h"
 #include "platform/message_box.h"
 #include "support/settings_compare.h"
 #include "support/temp_dir.h"
@@ -29,7 +30,8 @@ class DialogTest : public ::testing::Test {
     session_ = new XvfbSession;
     if (!session_->start()) return;
     ::setenv("KORVEL_NO_MESSAGE_BOX", "1", 1);
-    ready_ = gtkAvailable();
+    useLinuxBackends();
+    ready_ = movieDialogAvailable();
   }
   static void TearDownTestSuite() {
     delete session_;

@@ -192,8 +192,7 @@ TEST_F(DisplayTest, LockThatKeepsFailingGivesUpAndDrawsNothing) {
   setClockForTests(&FakeClock::ops);
   failDisplayCall("Lock", 1, -1);
   std::vector<uint16_t> frame = patternFrame(128, 120);
-  frameRing.currentFrame = frame.data();
-  scaleFrame();
+  scaleFrame(frame.data());
   setClockForTests(nullptr);
   EXPECT_GE(FakeClock::now - 1000, kLockRetryLimitMs);
   EXPECT_LE(FakeClock::now - 1000, kLockRetryLimitMs + 1);

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/last_error.h"
-#include "app/playback_state.h"
+#include "base/last_error.h"
 #include "display/compose.h"
 #include "display/display_device.h"
 #include "display/display_layout.h"
@@ -38,7 +37,6 @@ class DisplayTest : public ::testing::Test {
   }
   void TearDown() override {
     closeDisplay();
-    frameRing.currentFrame = nullptr;
     resetMemoryDisplay();
   }
 
@@ -79,8 +77,7 @@ class DisplayTest : public ::testing::Test {
   // composes and presents it.
   void showFrame(const std::vector<uint16_t>& frame, int32_t preview = 0) {
     if (displayLayout.softwareScale == 1) {
-      frameRing.currentFrame = const_cast<uint16_t*>(frame.data());
-      scaleFrame();
+      scaleFrame(frame.data());
       composeScreen(preview, 0);
     } else {
       uint16_t* pixels = nullptr;

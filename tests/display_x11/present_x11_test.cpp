@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/last_error.h"
-#include "app/playback_state.h"
+#include "base/last_error.h"
 #include "display/compose.h"
 #include "display/display_device.h"
 #include "display/display_layout.h"
@@ -19,6 +18,8 @@
 #include "platform/window.h"
 #include "settings/player_settings.h"
 #include "support/xvfb_session.h"
+#include "editions/linux/linux_backends.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace korvel {
 namespace {
@@ -41,6 +42,8 @@ TEST(PresentX11Test, KnownPictureLandsLetterboxedOnTheXScreen) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("DISPLAY", x.display().c_str(), 1);
 
+  useWindowOps(sdlWindowOps());
+
   Window* window = windowCreate();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(windowHasDisplay(window));
@@ -51,7 +54,7 @@ TEST(PresentX11Test, KnownPictureLandsLetterboxedOnTheXScreen) {
   EXPECT_EQ(ww, 1280);
   EXPECT_EQ(wh, 720);
   windowShowCursor(window, false);
-  useDisplayOps(chooseDisplayOps(window));
+  useDisplayOps(chooseLinuxDisplay(window));
   ASSERT_STREQ(displayOps().name, "sdl");
 
   resetSettings(playerSettings);
@@ -71,9 +74,8 @@ TEST(PresentX11Test, KnownPictureLandsLetterboxedOnTheXScreen) {
   assignSurfaceRoles();
 
   std::vector<uint16_t> frame = quadrantFrame();
-  frameRing.currentFrame = frame.data();
   for (int i = 0; i < 3; ++i) {  // both buffers hold the picture, and the server has drawn it
-    scaleFrame();
+    scaleFrame(frame.data());
     composeScreen(0, 0);
     presentScreen();
     sleepMs(100);
@@ -124,7 +126,6 @@ TEST(PresentX11Test, KnownPictureLandsLetterboxedOnTheXScreen) {
   windowShowCursor(window, true);
   windowHide(window);
   windowDestroy(window);
-  frameRing.currentFrame = nullptr;
 }
 
 }  // namespace

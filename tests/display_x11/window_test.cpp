@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/last_error.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/memory/memory_backend.h"
+#include "base/last_error.h"
 #include "display/display_device.h"
 #include "platform/display.h"
 #include "platform/window.h"
 #include "resources/app_icon.h"
 #include "settings/player_settings.h"
+#include "editions/linux/linux_backends.h"
 
 namespace korvel {
 namespace {
@@ -36,6 +39,7 @@ TEST(WindowTest, DriversWithoutAScreen) {
       unsetenv("KORVEL_ALLOW_OFFSCREEN");
     }
     SCOPED_TRACE(c.driver);
+    useWindowOps(sdlWindowOps());
     Window* window = windowCreate();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(windowHasDisplay(window), c.display);
@@ -43,7 +47,7 @@ TEST(WindowTest, DriversWithoutAScreen) {
     const std::vector<uint8_t> icon = appIconRgba(32);
     EXPECT_EQ(windowSetIcon(window, icon.data(), 32, 32), 1);
     EXPECT_EQ(windowSetIcon(window, icon.data(), 0, 32), 0);
-    EXPECT_STREQ(chooseDisplayOps(window)->name, c.backend);
+    EXPECT_STREQ(chooseLinuxDisplay(window)->name, c.backend);
     useDisplayOps(c.display ? sdlDisplayOps() : memoryDisplayOps());
 
     resetSettings(playerSettings);
@@ -70,6 +74,7 @@ TEST(WindowTest, DriversWithoutAScreen) {
 // A headless window keeps every operation harmless; the SDL backend refuses to bind to it.
 TEST(WindowTest, SdlBackendNeedsAWindowWithADisplay) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  useWindowOps(sdlWindowOps());
   Window* window = windowCreate();
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(windowHasDisplay(window));

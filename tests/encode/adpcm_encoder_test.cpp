@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/adpcm_encoder.h"
+#include "authoring/adpcm_encoder.h"
 
 namespace korvel {
 namespace {

@@ -11,14 +11,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "codec/frame_export.h"
 #include "encode_material.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
-#include "sound/adpcm_encoder.h"
+#include "authoring/adpcm_encoder.h"
 #include "sound/audio_export.h"
-#include "sound/wav_reader.h"
+#include "authoring/wav_reader.h"
 #include "support/test_files.h"
 
 namespace korvel {

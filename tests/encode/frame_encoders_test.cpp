@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "codec/encode_lub.h"
-#include "codec/encode_picture.h"
-#include "codec/encode_qem.h"
+#include "authoring/encode_lub.h"
+#include "authoring/encode_picture.h"
+#include "authoring/encode_qem.h"
 #include "codec/picture_sequence.h"
 #include "encode_material.h"
 

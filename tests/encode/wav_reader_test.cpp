@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/wav_reader.h"
+#include "authoring/wav_reader.h"
 
 namespace korvel {
 namespace {

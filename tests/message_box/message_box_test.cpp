@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editions/linux/linux_backends.h"
 #include "platform/message_box.h"
 
 namespace korvel {
@@ -13,6 +14,7 @@ TEST(MessageBoxTest, WithoutADisplayTheTextGoesToStandardErrorAtOnce) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("KORVEL_NO_MESSAGE_BOX");
+  useMessageBoxOps(linuxMessageBoxOps());
   for (const char* text : {"bad command line", "再生フレーム数 120/500"}) {
     ::testing::internal::CaptureStderr();
     showMessageBox(text);

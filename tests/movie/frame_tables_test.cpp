@@ -1,7 +1,7 @@
 // The per-frame size tables of the three containers.
 #include <gtest/gtest.h>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
 #include "movie_fixtures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 
 namespace korvel::test {
 

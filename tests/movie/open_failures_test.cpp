@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
 #include "movie_fixtures.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
 #include "movie_fixtures.h"

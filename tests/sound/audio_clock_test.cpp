@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/playback_bindings.h"
 #include "app/playback_state.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_info.h"

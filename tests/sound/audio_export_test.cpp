@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "platform/memory/sound_memory.h"
 #include "sound/audio_export.h"
 #include "sound/audio_queue.h"

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
+#include "app/playback_bindings.h"
 #include "app/playback_state.h"
 #include "movie/movie_info.h"
 #include "platform/memory/sound_memory.h"

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/last_error.h"
+#include "platform/sdl/sdl_backend.h"
+#include "base/last_error.h"
 #include "platform/clock.h"
 #include "sound/audio_queue.h"
 #include "sound/sound_stream.h"

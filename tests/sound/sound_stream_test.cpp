@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/last_error.h"
+#include "app/playback_bindings.h"
+#include "base/last_error.h"
 #include "app/playback_state.h"
 #include "movie/movie_info.h"
 #include "platform/memory/sound_memory.h"

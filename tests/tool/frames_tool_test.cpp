@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 #include "support/test_files.h"
 #include "support/tool_run.h"
 #include "support/frame_encoder.h"

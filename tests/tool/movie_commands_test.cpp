@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 #include "support/test_files.h"
 #include "support/tool_run.h"
 

@@ -1,4 +1,4 @@
-#include "sound/wav_reader.h"
+#include "authoring/wav_reader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "movie/movie_writer.h"
-#include "sound/wav_reader.h"
+#include "authoring/movie_writer.h"
+#include "authoring/wav_reader.h"
 
 namespace korvel {
 

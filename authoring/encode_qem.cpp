@@ -1,9 +1,9 @@
-#include "codec/encode_qem.h"
+#include "authoring/encode_qem.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "codec/encode_picture.h"
+#include "authoring/encode_picture.h"
 
 namespace korvel {
 

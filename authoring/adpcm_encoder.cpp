@@ -1,4 +1,4 @@
-#include "sound/adpcm_encoder.h"
+#include "authoring/adpcm_encoder.h"
 
 #include <algorithm>
 #include <cstdint>

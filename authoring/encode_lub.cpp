@@ -1,9 +1,9 @@
-#include "codec/encode_lub.h"
+#include "authoring/encode_lub.h"
 
 #include <cstddef>
 #include <limits>
 
-#include "codec/encode_picture.h"
+#include "authoring/encode_picture.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-// The Open File dialog with the settings panel.
+// The Open File dialog with the settings panel: a service that each edition provides.
 //
 // Modal, on the main thread, between playbacks. It starts where dialogStartFor(path)
 // says (a path naming a folder is emptied, even when the dialog is then cancelled), shows
@@ -11,6 +11,18 @@
 #include "settings/player_settings.h"
 
 namespace korvel {
+
+struct DialogOps {
+  const char* name;
+  // true when the dialog can be shown (there is a display for it).
+  bool (*available)();
+  // 1 when the user pressed Open, 0 on Cancel or when no dialog can be shown.
+  int (*open)(char* path, int pathSize, int& fileOffset, PlayerSettings& settings);
+};
+
+// The dialog service in use; until an edition chooses one there is no dialog.
+void useDialogOps(const DialogOps* ops);
+bool movieDialogAvailable();
 
 // 1 when the user pressed Open, 0 on Cancel or when no dialog can be shown.
 int openMovieDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& settings);

@@ -1,4 +1,4 @@
-#include "codec/encode_picture.h"
+#include "authoring/encode_picture.h"
 
 #include <cstddef>
 

@@ -1,9 +1,10 @@
 // Lays out QEM, GOR and LUB files from header values and ready-made chunks.
-#include "platform/file.h"
-#include "movie/movie_writer.h"
+#include "authoring/movie_writer.h"
 
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/file.h"
 
 namespace korvel {
 

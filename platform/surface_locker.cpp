@@ -1,4 +1,4 @@
-#include "display/surface_lock.h"
+#include "platform/surface_locker.h"
 
 #include "platform/clock.h"
 

@@ -1,13 +1,13 @@
-#include "movie/encode_movie.h"
+#include "authoring/encode_movie.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/last_error.h"
-#include "codec/encode_lub.h"
-#include "codec/encode_picture.h"
-#include "codec/encode_qem.h"
-#include "sound/adpcm_encoder.h"
+#include "base/last_error.h"
+#include "authoring/encode_lub.h"
+#include "authoring/encode_picture.h"
+#include "authoring/encode_qem.h"
+#include "authoring/adpcm_encoder.h"
 
 namespace korvel {
 
