@@ -3,20 +3,23 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/program.h"
+
 namespace korvel {
 
 namespace {
 
-// dir + "/" + name into out (kPathBytes); the separator is left out when dir already
-// ends in one. false when the joined path would not fit.
+// dir + the system's separator ("/", or "\\" on Windows) + name into out (kPathBytes);
+// the separator is left out when dir already ends in one. false when the joined path
+// would not fit.
 bool joinPath(const char* dir, const char* name, char* out) {
   const size_t dirLength = std::strlen(dir);
-  const bool slash = dirLength == 0 || dir[dirLength - 1] != '/';
+  const bool slash = dirLength == 0 || std::strchr(folderSeparators(), dir[dirLength - 1]) == nullptr;
   const size_t total = dirLength + (slash ? 1 : 0) + std::strlen(name);
   if (total >= static_cast<size_t>(kPathBytes)) return false;
   std::memcpy(out, dir, dirLength);
   size_t at = dirLength;
-  if (slash) out[at++] = '/';
+  if (slash) out[at++] = folderSeparators()[0];
   std::memcpy(out + at, name, std::strlen(name) + 1);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ const char* folderSeparators() { return "/"; }
 bool pathExists(const char* path) { return path != nullptr && ::access(path, F_OK) == 0; }
 
 bool folderWritable(const char* folder) { return folder != nullptr && folder[0] != '\0' && ::access(folder, W_OK) == 0; }
+
+std::string userConfigFolder() { return xdgConfigFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
 bool makeParentFolders(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -28,6 +28,15 @@ bool pathExists(const char* path);
 // removing one, since permissions alone do not tell on every system.
 bool folderWritable(const char* folder);
 
+// The POSIX folder for a program's own settings: $XDG_CONFIG_HOME/korvel/ when that is
+// an absolute path, else $HOME/.config/korvel/ when HOME is one, else empty.
+std::string xdgConfigFolder(const char* xdgConfigHome, const char* home);
+
+// The folder for the program's settings when its own folder cannot be written, ending in
+// a separator: xdgConfigFolder of the environment on POSIX systems, %APPDATA%\\korvel\\ (the
+// user's roaming application data) on Windows; empty when none is known.
+std::string userConfigFolder();
+
 // Makes the folders of path up to its last separator; true when they exist afterwards.
 bool makeParentFolders(const std::string& path);
 

@@ -77,6 +77,14 @@ int32_t readNumber(const char* text) {
   return static_cast<int32_t>(value);
 }
 
+// filePath from FILE_PATH's stored bytes; empty when they are no path of this system or
+// the path does not fit.
+void setFilePath(const char* stored, PlayerSettings& s) {
+  std::string path;
+  if (!utf8FromStoredPath(stored, path) || path.size() >= sizeof s.filePath) path.clear();
+  std::memcpy(s.filePath, path.c_str(), path.size() + 1);
+}
+
 void applyKey(const char* key, const char* value, PlayerSettings& s) {
   auto is = [&](const char* name) { return std::strcmp(key, name) == 0; };
   auto valueIs = [&](const char* text) { return std::strcmp(value, text) == 0; };
@@ -118,7 +126,7 @@ void applyKey(const char* key, const char* value, PlayerSettings& s) {
   } else if (is("BLT_WAIT")) {
     s.bltWait = valueIs("ON") ? 1 : 0;
   } else if (is(kFilePathKey)) {
-    std::snprintf(s.filePath, sizeof s.filePath, "%s", value);
+    setFilePath(value, s);
   }
 }
 
@@ -134,10 +142,12 @@ void readLongFilePath(TextReader& reader, const char* start, PlayerSettings& s) 
       fits = false;
     }
   }
-  if (fits) std::memcpy(s.filePath, path.c_str(), path.size() + 1);
+  if (fits) setFilePath(path.c_str(), s);
 }
 
-constexpr char kBanner[] = "# KORVEL for Linux SDL/GTK - QEM/LUB/GOR/TAM player #";
+// One banner for every edition, so that a file goes from one edition to another and back
+// unchanged.
+constexpr char kBanner[] = "# KORVEL for Windows DirectX/Linux: QEM/LUB/GOR/TAM #";
 static_assert(sizeof kBanner - 1 == 53, "the banner is as wide as the rule above it");
 constexpr char kRule[] = "#####################################################";
 static_assert(sizeof kRule - 1 == 53);
@@ -157,8 +167,7 @@ void directoryOf(const char* path, char* out, int outSize) {
   }
 }
 
-std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
-                             const char* home) {
+std::string chooseConfigPathIn(const char* programPath, const std::string& userFolder) {
   std::string path;
   char folder[kPathBytes];
   directoryOf(programPath ? programPath : "", folder);
@@ -166,20 +175,19 @@ std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
     const std::string beside = std::string(folder) + kConfigFileName;
     if (pathExists(beside.c_str()) || folderWritable(folder)) path = beside;
   }
-  if (path.empty() && xdgConfigHome && xdgConfigHome[0] == '/') {
-    path = std::string(xdgConfigHome) + "/korvel/" + kConfigFileName;
-  }
-  if (path.empty() && home && home[0] == '/') {
-    path = std::string(home) + "/.config/korvel/" + kConfigFileName;
-  }
+  if (path.empty() && !userFolder.empty()) path = userFolder + kConfigFileName;
   if (path.size() >= static_cast<std::size_t>(kPathBytes)) path.clear();
   return path;
 }
 
+std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
+                             const char* home) {
+  return chooseConfigPathIn(programPath, xdgConfigFolder(xdgConfigHome, home));
+}
+
 void buildConfigPath(char* configPath) {
   const std::string program = programFilePath();
-  const std::string path =
-      chooseConfigPath(program.c_str(), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const std::string path = chooseConfigPathIn(program.c_str(), userConfigFolder());
   std::memcpy(configPath, path.c_str(), path.size() + 1);
 }
 
@@ -233,8 +241,11 @@ void readConfig(const char* configPath, PlayerSettings& settings) {
 bool configFileText(const PlayerSettings& s, const char* currentPath, std::string& out) {
   // A path holding a line end cannot be kept on one line: it is left out rather than
   // let it start lines of its own.
+  // A path with no stored form (on Windows: no code page 932 form) is left out too:
+  // an empty FILE_PATH, never a damaged one.
+  std::string path;
   const bool pathFits = std::strpbrk(currentPath, "\r\n\x1A") == nullptr;
-  const std::string path = pathFits ? currentPath : "";
+  if (!pathFits || !storedPathFromUtf8(currentPath, path)) path.clear();
   const char* rate = s.runo == 1 ? "RATE     = RUNO" : s.ntsc == 1 ? "RATE     = NTSC" : "RATE     = NORMAL";
   const int32_t copies = s.gridSide >= 2 && s.gridSide <= 6 ? s.gridSide * s.gridSide : 1;
 

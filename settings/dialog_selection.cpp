@@ -1,7 +1,10 @@
 #include "settings/dialog_selection.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/message_box.h"
+#include "platform/program.h"
 #include "settings/config_file.h"
 
 namespace korvel {
@@ -25,15 +28,15 @@ int packSelection(const std::vector<std::string>& files, char* path, int pathSiz
     const std::string& file = files[0];
     if (file.size() + 1 > size) return 0;
     std::memcpy(path, file.c_str(), file.size() + 1);
-    const std::size_t slash = file.rfind('/');
+    const std::size_t slash = file.find_last_of(folderSeparators());
     fileOffset = static_cast<int>(slash == std::string::npos ? 0 : slash + 1);
     return 1;
   }
-  // The folder all files share, up to and with its last '/'.
-  std::string shared = files[0].substr(0, files[0].rfind('/') + 1);
+  // The folder all files share, up to and with its last separator.
+  std::string shared = files[0].substr(0, files[0].find_last_of(folderSeparators()) + 1);
   for (const std::string& file : files) {
     while (!shared.empty() && file.compare(0, shared.size(), shared) != 0) {
-      shared.resize(shared.rfind('/', shared.size() - 2) + 1);
+      shared.resize(shared.find_last_of(folderSeparators(), shared.size() - 2) + 1);
     }
   }
   const std::string folder = shared.size() > 1 ? shared.substr(0, shared.size() - 1) : shared;
@@ -52,6 +55,26 @@ int packSelection(const std::vector<std::string>& files, char* path, int pathSiz
   packed.push_back('\0');
   std::memcpy(path, packed.data(), packed.size());
   fileOffset = static_cast<int>(firstName);
+  return kept;
+}
+
+int acceptSelection(const std::vector<std::string>& files, char* path, int pathSize, int& fileOffset) {
+  if (files.empty() || pathSize <= 0) return 0;
+  std::vector<char> packed(static_cast<std::size_t>(pathSize), '\0');
+  int offset = 0;
+  const int kept = packSelection(files, packed.data(), pathSize, offset);
+  if (kept == 0) {
+    showMessageBox("path too long");
+    return 0;
+  }
+  if (kept < static_cast<int>(files.size())) {
+    char text[128];
+    std::snprintf(text, sizeof text, "too many files chosen: only the first %d of %d are played", kept,
+                  static_cast<int>(files.size()));
+    showMessageBox(text);
+  }
+  std::memcpy(path, packed.data(), packed.size());
+  fileOffset = offset;
   return kept;
 }
 

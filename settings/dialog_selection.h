@@ -2,10 +2,10 @@
 // come back to the file loop.
 //
 // One chosen file: its full path, and fileOffset is the offset of its name (after the
-// last '/'). Several: the folder they share, '\0', each name relative to that folder,
+// last separator: '/', and on Windows '\\' as well). Several: the folder they share, '\0', each name relative to that folder,
 // '\0' after each, and an empty string at the end; fileOffset is the offset of the first
 // name, so the first string is shorter than fileOffset. The file loop joins the folder,
-// a '/' unless the folder ends in one, and each name.
+// the system's separator unless the folder ends in one, and each name.
 #pragma once
 
 #include <string>
@@ -26,5 +26,11 @@ DialogStart dialogStartFor(char* path);
 // holds: all of them, the leading ones that fit, or 0 when none fits (path untouched).
 int packSelection(const std::vector<std::string>& files, char* path, int pathSize,
                   int& fileOffset);
+
+// What a dialog does with the user's choice on Open: packSelection into path when any file
+// fits, with a message box when only the leading ones do ("too many files chosen: ...");
+// when none fits, "path too long" and path is untouched. The number of files kept (0: the
+// dialog stays open).
+int acceptSelection(const std::vector<std::string>& files, char* path, int pathSize, int& fileOffset);
 
 }  // namespace korvel

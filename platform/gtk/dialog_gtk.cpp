@@ -235,21 +235,7 @@ int openGtkDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& set
   while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     const std::vector<std::string> files = chosenFiles(chooser);
     if (files.empty()) continue;
-    std::vector<char> packed(static_cast<std::size_t>(pathSize), '\0');
-    int offset = 0;
-    const int kept = packSelection(files, packed.data(), pathSize, offset);
-    if (kept == 0) {
-      showMessageBox("path too long");
-      continue;
-    }
-    if (kept < static_cast<int>(files.size())) {
-      char text[128];
-      std::snprintf(text, sizeof text, "too many files chosen: only the first %d of %d are played",
-                    kept, static_cast<int>(files.size()));
-      showMessageBox(text);
-    }
-    std::memcpy(path, packed.data(), packed.size());
-    fileOffset = offset;
+    if (acceptSelection(files, path, pathSize, fileOffset) == 0) continue;
     readBackButtons(readPanel(panel), settings);
     result = 1;
     break;

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/program.h"
 #include "platform/win32/wide_text.h"
@@ -63,6 +64,15 @@ bool folderWritable(const char* folder) {
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;
+}
+
+std::string userConfigFolder() {
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  if (appData == nullptr || appData[0] == L'\0') return std::string();
+  std::string folder = utf8FromWide(appData);
+  if (folder.empty()) return folder;
+  if (folder.back() != '\\' && folder.back() != '/') folder.push_back('\\');
+  return folder + "korvel\\";
 }
 
 bool makeParentFolders(const std::string& path) {
