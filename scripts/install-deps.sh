@@ -35,8 +35,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 for group in "${groups[@]}"; do
   # wine shows the Japanese texts only under a Japanese system locale.
+  # Listed in /etc/locale.gen, so that a later locale-gen keeps it.
   if [ "$group" = windows ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    "${sudo[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+      echo 'ja_JP.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
   fi
 done
 exit 0

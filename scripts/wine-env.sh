@@ -57,7 +57,7 @@ wine_env_start() {
       chmod 700 "$wine_env_tmp/pulse-runtime"
       XDG_RUNTIME_DIR="$wine_env_tmp/pulse-runtime" HOME="$wine_env_tmp" \
         pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-        -L module-null-sink -L "module-native-protocol-unix auth-anonymous=1 socket=$wine_env_tmp/pulse.sock" \
+        -L "module-null-sink rate=48000 channels=2 format=s16le norewinds=1" -L "module-native-protocol-unix auth-anonymous=1 socket=$wine_env_tmp/pulse.sock" \
         >"$wine_env_tmp/pulse.log" 2>&1 &
       wine_env_pids+=($!)
       export PULSE_SERVER="unix:$wine_env_tmp/pulse.sock"
