@@ -23,15 +23,18 @@ wine_env_free_display() {
 
 # The prefix: a virtual desktop (wine's DirectDraw can change its mode; bare Xvfb's
 # cannot be changed), the gdi renderer (a first flip in 9 ms instead of hundreds), no
-# Mono or Gecko prompt, Japanese locale from the start.
+# Mono or Gecko prompt, Japanese locale from the start, and IPA P Gothic for the panel's
+# "ＭＳ Ｐゴシック".
 wine_env_make_prefix() {
-  local stamp="$WINEPREFIX/.korvel-prefix"
+  local stamp="$WINEPREFIX/.korvel-prefix-2"
   [ -f "$stamp" ] && return 0
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || return 1
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1 || return 1
+    wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1 &&
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+      /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f >/dev/null 2>&1 || return 1
   wineserver -w
   touch "$stamp"
 }

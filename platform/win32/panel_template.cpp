@@ -9,7 +9,7 @@
 
 namespace korvel {
 
-const char kWindowsPanelTitle[] = "KORVEL  QEM / LUB / GOR / TAM movie player for Windows DirectX  ver 0.16";
+const char kWindowsPanelTitle[] = "KORVEL QEM/LUB/GOR/TAM for Windows DirectX ver 0.16";
 
 namespace {
 
