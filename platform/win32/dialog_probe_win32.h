@@ -1,7 +1,8 @@
-// Lets automated checks (the Windows dialog's tests) work the Open File dialog from inside
-// the program, as a person would: set the file name, click panel buttons, point at one
-// (its tooltip shows), take a picture of the screen, press Open or Cancel. Handles are
-// the dialog's and the panel's windows, as void* so that callers need no Windows header.
+// Lets automated checks (the Windows edition's tests) work the program from inside, as a
+// person would: in the Open File dialog set the file name, click panel buttons, point at
+// one (its tooltip shows), take a picture of the screen, press Open or Cancel; press keys
+// on the main window. Handles are the dialog's and the panel's windows, as void* so that
+// callers need no Windows header.
 #pragma once
 
 namespace korvel {
@@ -26,5 +27,9 @@ void win32PointAtPanelButton(void* panel, int id);
 void win32PumpMessages(int milliseconds);
 // The whole screen as a 24-bit BMP file.
 bool win32SaveScreenBitmap(const char* utf8Path);
+
+// Posts a key press (a virtual key: ' ', 'Q', 0x1B for Esc, ...) to the main window, from
+// any thread; false while there is no main window.
+bool win32PostKeyToMainWindow(int virtualKey);
 
 }  // namespace korvel

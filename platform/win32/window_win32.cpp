@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/win32/dialog_probe_win32.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
 
@@ -184,5 +185,10 @@ HWND win32WindowHandle(const Window* window) { return window != nullptr ? window
 HWND win32MainWindowHandle() { return mainWindow != nullptr ? mainWindow->hwnd : nullptr; }
 
 const WindowOps* win32WindowOps() { return &kWin32Window; }
+
+bool win32PostKeyToMainWindow(int virtualKey) {
+  HWND window = win32MainWindowHandle();
+  return window != nullptr && PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1) != 0;
+}
 
 }  // namespace korvel

@@ -18,6 +18,7 @@
 #include "movie/movie_fixtures.h"
 #include "platform/program.h"
 #include "platform/win32/dialog_probe_win32.h"
+#include "settings/player_settings.h"
 #include "support/test_files.h"
 
 namespace korvel {
@@ -78,6 +79,7 @@ TEST(WindowsOpenDialog, PlaysTwoChosenMoviesAndKeepsThePanelsChoices) {
   std::error_code ignored;
   std::filesystem::remove(config, ignored);
 
+  playerSettings = PlayerSettings{};  // the built-in defaults, whatever ran before
   useWindowsBackends();
   setWin32DialogProbe(DialogProbe{300, workTheDialog});
   ProgramBackends backends;
