@@ -70,6 +70,10 @@ wine_env_start() {
   wine_env_make_prefix || { echo "wine-env: cannot make the wine prefix $WINEPREFIX" >&2; return 1; }
   # One wineserver for every run until wine_env_stop: a warm start costs ~30 ms.
   wineserver -p
+  # The first program of a session brings up the desktop and wine's services; seen here,
+  # a test program that came first could hang at its exit. A small one goes first.
+  timeout 60 wine reg query 'HKCU\Software\Wine\Explorer' >/dev/null 2>&1 </dev/null
+  return 0
 }
 
 wine_env_stop() {
