@@ -30,6 +30,15 @@ bool joinPath(const char* dir, const char* name, char* out) {
 
 }  // namespace
 
+void playInTurn(const std::vector<std::string>& paths, char* currentPath, const FileLoopHooks& hooks) {
+  for (const std::string& path : paths) {
+    if (path.size() >= static_cast<size_t>(kPathBytes)) break;
+    std::memcpy(currentPath, path.c_str(), path.size() + 1);
+    if (hooks.play(currentPath) == 0) break;
+    if (hooks.quitList() || hooks.quitProgram()) break;
+  }
+}
+
 void playChosenFiles(const char* buffer, int fileOffset, char* currentPath, const FileLoopHooks& hooks) {
   const size_t firstLength = strnlen(buffer, kPathBytes);
   if (fileOffset < 0 || firstLength >= static_cast<size_t>(fileOffset)) {
@@ -43,17 +52,24 @@ void playChosenFiles(const char* buffer, int fileOffset, char* currentPath, cons
   std::vector<char> copy(buffer, buffer + kPathBytes);
   copy[kPathBytes - 1] = '\0';
   const char* dir = copy.data();
+  std::vector<std::string> paths;
   size_t at = static_cast<size_t>(fileOffset);
+  char joined[kPathBytes];
   while (at < static_cast<size_t>(kPathBytes) && copy[at] != '\0') {
     const char* name = &copy[at];
     at += strnlen(name, kPathBytes - at) + 1;
-    if (!joinPath(dir, name, currentPath)) break;
-    if (hooks.play(currentPath) == 0) break;
-    if (hooks.quitList() || hooks.quitProgram()) break;
+    if (!joinPath(dir, name, joined)) break;
+    paths.emplace_back(joined);
   }
+  playInTurn(paths, currentPath, hooks);
 }
 
-void runFileLoop(char* currentPath, const char* filePath, const FileLoopHooks& hooks) {
+void runFileLoop(char* currentPath, const char* filePath, const FileLoopHooks& hooks,
+                 const std::vector<std::string>& named) {
+  if (!named.empty()) {
+    playInTurn(named, currentPath, hooks);
+    return;
+  }
   if (currentPath[0] != '\0') {
     hooks.play(currentPath);
     return;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "settings/player_settings.h"
 
@@ -27,8 +28,14 @@ struct FileLoopHooks {
 // receives each path as it is played. Stops after a failed playback or a Q.
 void playChosenFiles(const char* buffer, int fileOffset, char* currentPath, const FileLoopHooks& hooks);
 
-// The whole loop: the named movie once when currentPath is not empty, else the dialog
-// (starting from filePath) until it is cancelled or the window was closed.
-void runFileLoop(char* currentPath, const char* filePath, const FileLoopHooks& hooks);
+// Plays the paths one after the other, each through currentPath, as a multiple selection
+// is played: stops after a failed playback, a Q or the window being closed.
+void playInTurn(const std::vector<std::string>& paths, char* currentPath, const FileLoopHooks& hooks);
+
+// The whole loop: the movies named on the command line in turn (named, or currentPath
+// alone when named is empty and currentPath is not), else the dialog (starting from
+// filePath) until it is cancelled or the window was closed.
+void runFileLoop(char* currentPath, const char* filePath, const FileLoopHooks& hooks,
+                 const std::vector<std::string>& named = {});
 
 }  // namespace korvel

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "app/playback_bindings.h"
+#include "app/window_mode.h"
 #include "base/last_error.h"
 #include "movie/movie_open.h"
 #include "platform/alloc.h"
@@ -29,6 +32,11 @@ namespace {
 // restart never interleaves with a half-done read.
 std::mutex readerLock;
 std::thread reader;
+// The reader sleeps on wake while it has nothing to read; wakeCount counts the calls of
+// wakeReader, so that a call between the reader's step and its sleep is not lost.
+std::mutex wakeLock;
+std::condition_variable wake;
+uint32_t wakeCount = 0;
 // Frames whose chunks could be read; lowered to the failing frame when a read fails.
 std::atomic<uint32_t> readableFrames{0};
 
@@ -119,6 +127,7 @@ int readStep(int preview) {
   }
   const uint32_t shown = ring.showIndex.load(std::memory_order_acquire);
   if (!preview && index >= shown + static_cast<uint32_t>(ring.lookahead)) return 1;
+  if (!preview) windowModeReaderFrame(index);
 
   const uint32_t slot = preview ? 0 : index % static_cast<uint32_t>(ring.slotCount);
   const uint64_t rawBytes = static_cast<uint64_t>(info.width) * info.height * 2;
@@ -142,6 +151,8 @@ int readStep(int preview) {
     }
     // A failed write loses this frame's sound only; its picture is read and shown.
     result = queueFrameAudio(ring.audioScratch);
+    windowModeReaderAudio(std::min(theMovie.tables.audioSizes[index], info.audioChunkBytes) *
+                          static_cast<uint32_t>(soundStream.outBytesPerInByte));
   } else if (seekFileBy(theMovie.file, info.audioChunkBytes) < 0) {
     setLastError("PCM read error");
     endReadableFramesAt(index);
@@ -182,23 +193,44 @@ int restartPlayback() {
   state.quitList = 0;
   state.readerRun.store(1, std::memory_order_release);
   clearPictures();
-  return resetSoundPosition();
+  resetPassStart();
+  const int result = resetSoundPosition();
+  wakeReader();
+  return result;
+}
+
+void wakeReader() {
+  {
+    std::lock_guard<std::mutex> guard(wakeLock);
+    ++wakeCount;
+  }
+  wake.notify_one();
 }
 
 namespace {
 
+uint32_t wakeCountNow() {
+  std::lock_guard<std::mutex> guard(wakeLock);
+  return wakeCount;
+}
+
 void readerThread() {
   for (;;) {
+    const uint32_t seen = wakeCountNow();
     {
       std::lock_guard<std::mutex> guard(readerLock);
       if (playbackState.readerRun.load(std::memory_order_acquire) == 0) return;
       const uint32_t before = frameRing.readIndex.load(std::memory_order_relaxed);
       readStep(0);
       // A step that read a frame goes straight on to the next; only a full ring (or a
-      // movie read to its end) idles.
+      // movie read to its end, or a read that failed) waits until the main thread moves
+      // on, restarts or stops the reader.
       if (frameRing.readIndex.load(std::memory_order_relaxed) != before) continue;
     }
-    if (playbackState.readerRun.load(std::memory_order_acquire) == 1) sleepMs(1);
+    std::unique_lock<std::mutex> lock(wakeLock);
+    wake.wait_for(lock, std::chrono::milliseconds(kReaderIdleMs), [seen] {
+      return wakeCount != seen || playbackState.readerRun.load(std::memory_order_acquire) == 0;
+    });
   }
 }
 
@@ -216,6 +248,7 @@ int startReader() {
 
 void stopReader() {
   playbackState.readerRun.store(0, std::memory_order_release);
+  wakeReader();
   if (reader.joinable()) reader.join();
 }
 

@@ -34,6 +34,11 @@ int readStep(int preview);
 // the sound position could not be reset.
 int restartPlayback();
 
+// Wakes the reader when it waits for room in a full ring: the main thread calls it after
+// moving showIndex on. The reader also looks again every kReaderIdleMs by itself.
+void wakeReader();
+constexpr uint32_t kReaderIdleMs = 50;
+
 // Starts the reader thread; 1, or 0 with "error:CreateThread".
 int startReader();
 // Clears readerRun and waits for the thread's end (nothing when none runs).

@@ -5,7 +5,9 @@
 #include "app/frame_ring.h"
 #include "app/playback_bindings.h"
 #include "app/playback_state.h"
+#include "app/playback_wait.h"
 #include "app/present_log.h"
+#include "app/window_mode.h"
 #include "display/compose.h"
 #include "display/display_layout.h"
 #include "display/frame_scalers.h"
@@ -20,7 +22,7 @@ namespace korvel {
 bool shouldDropFrame() {
   const FrameRing& ring = frameRing;
   const uint32_t show = ring.showIndex.load(std::memory_order_relaxed);
-  return playerSettings.benchMode == 0 && show != 0 &&
+  return playerSettings.benchMode == 0 && show != passStartFrame() &&
          playbackState.soundActive.load(std::memory_order_relaxed) == 1 &&
          show + 1 != ring.readIndex.load(std::memory_order_acquire) && isFrameOnTime() == 0;
 }
@@ -35,7 +37,7 @@ int64_t dueMilliseconds(uint32_t showIndex, int32_t originFrame, uint32_t frameP
 void paceFrame() {
   PlaybackState& state = playbackState;
   const uint32_t show = frameRing.showIndex.load(std::memory_order_relaxed);
-  if (playerSettings.benchMode == 1 || show == 0) return;
+  if (playerSettings.benchMode == 1 || show == passStartFrame()) return;
   if (state.soundActive.load(std::memory_order_relaxed) == 1) {
     waitForFrameTime();
     return;
@@ -46,11 +48,9 @@ void paceFrame() {
   }
   const int64_t due = dueMilliseconds(show, state.originFrame, theMovie.info.framePeriod, theMovie.info.timeBase);
   if (due <= 0) return;
-  // A busy wait on the tick counter; a stop request ends it early so that Esc is never
-  // held up by a long frame period.
-  while (static_cast<int64_t>(tickCount() - state.originTick) < due) {
-    if (state.stopRequested.load(std::memory_order_relaxed) != 0) return;
-  }
+  // Sleeps until the frame's millisecond; a long frame period is waited in slices that
+  // answer Esc, the window being closed and termination signals.
+  waitUntilElapsed(state.originTick, due, playbackWaitExit());
 }
 
 void frameStep(int preview) {
@@ -65,19 +65,21 @@ void frameStep(int preview) {
       composeScreen(preview, 1);
     }
   }
-  if (!preview && show == 0) {
+  if (!preview && show == passStartFrame()) {
     presentLogPassStarted();
     if (state.soundActive.load(std::memory_order_relaxed) == 1) startSound();
   }
   if (state.dropFrame == 1 && !preview) {
     advanceAudioClock();
     ring.showIndex.store(show + 1, std::memory_order_release);
+    wakeReader();
     return;
   }
   if (!preview) paceFrame();
   presentScreen();
   if (state.dropFrame == 0) presentLogFrame(preview ? -1 : static_cast<int64_t>(show));
   ring.showIndex.store(show + 1, std::memory_order_release);
+  wakeReader();
 }
 
 }  // namespace korvel

@@ -10,8 +10,10 @@
 #include "base/last_error.h"
 #include "app/playback_state.h"
 #include "app/ring_wait.h"
+#include "app/window_mode.h"
 #include "movie/movie_info.h"
 #include "platform/clock.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 #include "resources/app_icon.h"
 #include "settings/player_settings.h"
@@ -23,7 +25,7 @@ std::atomic<bool> quitSeen{false};
 Window* window = nullptr;
 }
 
-bool quitRequested() { return quitSeen.load(std::memory_order_acquire); }
+bool quitRequested() { return quitSeen.load(std::memory_order_acquire) || terminationSignal() != 0; }
 void clearQuitRequest() { quitSeen.store(false, std::memory_order_release); }
 void setQuitRequested() { quitSeen.store(true, std::memory_order_release); }
 
@@ -67,6 +69,7 @@ void startOrReplay() {
 
 void mainWindowProc(const Event& event) {
   PlaybackState& state = playbackState;
+  if (windowModeEvent(event)) return;
   switch (event.kind) {
     case EventKind::FocusGained: state.appActive = 1; break;
     case EventKind::FocusLost: state.appActive = 0; break;
@@ -80,11 +83,10 @@ void mainWindowProc(const Event& event) {
           state.stopRequested.store(1, std::memory_order_release);
           state.quitList = 1;
           break;
-        case Key::Other: break;  // swallowed
+        default: break;  // every other key is swallowed
       }
       break;
-    case EventKind::Quit:
-    case EventKind::None: break;
+    default: break;  // the window controls' events (wheel, double click, drops, exposure)
   }
 }
 

@@ -24,7 +24,8 @@ void requestStop();
 // Leaves the pause at start, or replays a movie that has ended in mode KEY.
 void startOrReplay();
 
-// Set once the window was closed from outside: the user wants to quit the program.
+// Set once the window was closed from outside, or a termination signal arrived: the
+// program is to end.
 bool quitRequested();
 void clearQuitRequest();
 void setQuitRequested();

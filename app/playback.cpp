@@ -2,6 +2,8 @@
 // the loop has ended and is awaited before any teardown.
 #include "app/playback.h"
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "app/frame_ring.h"
@@ -10,7 +12,9 @@
 #include "base/last_error.h"
 #include "app/main_window.h"
 #include "app/playback_state.h"
+#include "app/playback_wait.h"
 #include "app/ring_wait.h"
+#include "app/window_mode.h"
 #include "codec/decode_frame.h"
 #include "codec/pixel_lut.h"
 #include "display/display_device.h"
@@ -30,6 +34,7 @@ namespace {
 
 bool cursorHidden = false;
 bool windowShown = false;
+bool soundFailed = false;
 
 // Sound conversion for the movie's sample code; a code that is not played turns the
 // sound off for this playback. The stream is always stereo.
@@ -38,6 +43,23 @@ void chooseSoundConversion() {
   // A format that is not played (or a channel count other than 1 or 2) plays silently.
   if (perByte == 0) playbackState.soundActive.store(0, std::memory_order_release);
   soundStream.outBytesPerInByte = perByte == 0 ? 1 : static_cast<int32_t>(perByte);
+}
+
+// Whether a key or a click can reach the window to leave the pause on the preview: not
+// without a display, nor on SDL's dummy and offscreen drivers. The run then plays as
+// with -np, and says so once.
+bool pauseCanEnd() {
+  Window* window = mainWindow();
+  if (window == nullptr) return true;  // a test's window, fed by its own events
+  const char* driver = windowVideoDriver(window);
+  const bool input = windowHasDisplay(window) && std::strcmp(driver, "dummy") != 0 &&
+                     std::strcmp(driver, "offscreen") != 0;
+  static bool told = false;
+  if (!input && !told) {
+    std::fprintf(stderr, "korvel: the preview pause needs a display (or -np); playing without it\n");
+    told = true;
+  }
+  return input;
 }
 
 int setupPlayback(const char* path) {
@@ -53,13 +75,19 @@ int setupPlayback(const char* path) {
   ring.slotCount = ringSlotCount(theMovie.info, playerSettings.ntsc);
   ring.lookahead = ring.slotCount - 1;
 
-  windowShowFullScreen(mainWindow());
+  if (windowMode()) {
+    // A desktop window keeps the pointer and plays on while another program is active.
+    windowModeStartMovie(path);
+    state.appActive = 1;
+  } else {
+    windowShowFullScreen(mainWindow());
+    windowShowCursor(mainWindow(), false);
+    cursorHidden = true;
+  }
   windowShown = true;
   // A window without a display never gains focus: the program counts as active once
   // its window is shown, or the loop would wait for ever.
   if (mainWindow() != nullptr && !windowHasDisplay(mainWindow())) state.appActive = 1;
-  windowShowCursor(mainWindow(), false);
-  cursorHidden = true;
 
   computeLayout();
   if (!allocateRing()) {
@@ -69,7 +97,10 @@ int setupPlayback(const char* path) {
   if (!openDisplay(mainWindow())) return 0;
   if (!createSurfaces(theMovie.info.width, theMovie.info.height)) return 0;
   chooseSoundConversion();
-  if (!openSound(playerSettings.runo)) return 0;
+  if (!openSound(playerSettings.runo)) {
+    soundFailed = true;
+    return 0;
+  }
   if (!detectPixelFormat()) return 0;
   buildPixelLut(pixelLut, displayDevice.rgb555);
   if (!prepareSurfaces()) return 0;
@@ -88,7 +119,7 @@ int setupPlayback(const char* path) {
   if (!startReader()) return 0;
   waitForRingReady();
 
-  if (playerSettings.noPause == 1) {
+  if (playerSettings.noPause == 1 || !pauseCanEnd()) {
     if (playerSettings.benchMode == 1) state.originTick = tickCount();
     state.originFrame = -1;
     state.paused = 0;
@@ -100,14 +131,19 @@ int setupPlayback(const char* path) {
 
 enum class LoopEnd { Stopped, Failed, Quit };
 
-// One frame of the loop when the program is active and no message waits.
-// false when the loop must end (benchmark finished, failed restart).
-bool stepLoop(LoopEnd& end) {
+// What one step of the loop did: a frame's work (or a short sleep for a frame still
+// being read), nothing until an event comes (paused, idle after the end), or the end of
+// the loop (benchmark finished, failed restart).
+enum class Step { Busy, Idle, Done };
+
+// One step of the loop when the program is active and no message waits.
+Step stepLoop(LoopEnd& end) {
   PlaybackState& state = playbackState;
   FrameRing& ring = frameRing;
   const uint32_t frames = playableFrames();
   uint32_t show = ring.showIndex.load(std::memory_order_relaxed);
-  if (show == frames) {
+  // A desktop window paused on the last frame (a seek or step there) ends on resuming.
+  if (show == frames && !(windowMode() && state.paused == 1)) {
     stopSound();
     if (playerSettings.showPlayRate == 1) {
       setPlayRateText(static_cast<int>(theMovie.info.frameCount),
@@ -124,12 +160,12 @@ bool stepLoop(LoopEnd& end) {
         break;
       case kAfterPlayEnd:
         state.stopRequested.store(1, std::memory_order_release);
-        return true;
+        return Step::Busy;
       case kAfterPlayLoop:
         state.paused = 0;
         if (!restartPlayback()) {
           end = LoopEnd::Failed;
-          return false;
+          return Step::Done;
         }
         waitForRingReady();
         state.originTick = tickCount();
@@ -139,31 +175,37 @@ bool stepLoop(LoopEnd& end) {
         break;
     }
   }
-  if (state.paused == 1) return true;
+  if (state.paused == 1) return Step::Idle;
   show = ring.showIndex.load(std::memory_order_relaxed);
-  if (show >= playableFrames()) return true;
+  if (show >= playableFrames()) return Step::Idle;
   if (show >= ring.readIndex.load(std::memory_order_acquire)) {
     sleepMs(1);
-    return true;
+    return Step::Busy;
   }
   if (shouldDropFrame()) {
     state.dropFrame = 1;
     state.droppedCount += 1;
   }
+  windowModeBeforeDecode(show);
   decodeFrame(0);
   frameStep(0);
   state.dropFrame = 0;
   if (ring.showIndex.load(std::memory_order_relaxed) == 500 && playerSettings.benchMode == 1) {
     setBenchmarkText(tickCount() - state.originTick);
-    return false;
+    return Step::Done;
   }
-  return true;
+  return Step::Busy;
 }
 
+// The message loop: an event first, then a step of the playback while the program is
+// active. Where there is nothing to do it blocks on the event queue for a while, so a
+// paused or idle playback costs no processor time.
 LoopEnd runLoop() {
   PlaybackState& state = playbackState;
   LoopEnd end = LoopEnd::Stopped;
   while (state.stopRequested.load(std::memory_order_acquire) == 0) {
+    // The window closed during a wait of the frame step, or a termination signal.
+    if (quitRequested()) return LoopEnd::Quit;
     if (events().peek()) {
       const Event event = events().take();
       if (event.kind == EventKind::Quit) {
@@ -173,11 +215,17 @@ LoopEnd runLoop() {
       mainWindowProc(event);
       continue;
     }
+    // The desktop window's pauses, seeks and steps, between frames.
+    applyWindowRequests();
     if (state.appActive == 0) {
-      events().wait(50);
+      events().wait(kIdleWaitMs);
       continue;
     }
-    if (!stepLoop(end)) return end;
+    switch (stepLoop(end)) {
+      case Step::Busy: break;
+      case Step::Idle: events().wait(kIdleWaitMs); break;
+      case Step::Done: return end;
+    }
   }
   return end;
 }
@@ -196,13 +244,18 @@ void setBenchmarkText(unsigned elapsedMs) {
   setLastErrorf("%dフレームのベンチマーク結果\n\n              %3.2lf fps", 500, 500000.0 / ms);
 }
 
+bool soundDeviceFailed() { return soundFailed; }
+
 void teardownPlayback() {
   closeSound();
   closeDisplay();
   releaseMovieBuffers();
   if (cursorHidden) windowShowCursor(mainWindow(), true);
   cursorHidden = false;
-  if (windowShown) windowHide(mainWindow());
+  if (windowShown) {
+    if (windowMode()) windowModeEndMovie();
+    windowHide(mainWindow());
+  }
   windowShown = false;
 }
 
@@ -210,6 +263,7 @@ int playMovie(const char* path) {
   PlaybackState& state = playbackState;
   state.stopRequested.store(0, std::memory_order_release);
   state.quitList = 0;
+  soundFailed = false;
   if (!setupPlayback(path)) {
     stopReader();
     teardownPlayback();

@@ -12,6 +12,9 @@ enum PlayResult : int {
 
 // Plays the movie at path with playerSettings; shows its window for the playback.
 int playMovie(const char* path);
+// True when the last playMovie failed because no sound device could be opened.
+bool soundDeviceFailed();
+
 // Releases everything a playback set up; safe after a partial setup.
 void teardownPlayback();
 

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/playback_state.h"
+#include "app/playback_wait.h"
 #include "codec/decode_frame.h"
 #include "codec/pixel_lut.h"
 #include "display/display_layout.h"
@@ -49,6 +50,8 @@ int openSound(int runo) {
   setup.audioChunkBytes = theMovie.info.audioChunkBytes;
   setup.slotCount = frameRing.slotCount;
   setup.runo = runo;
+  const int64_t fileBytes = fileLength(theMovie.file);
+  setup.fileBytes = fileBytes > 0 ? static_cast<uint64_t>(fileBytes) : 0;
   return openSound(soundStream, soundOps(), setup);
 }
 
@@ -91,7 +94,7 @@ int isFrameOnTime() {
 
 void waitForFrameTime() {
   if (!soundOn()) return;
-  waitForFrameTime(soundStream, soundOps(), frameClockBytes(), playbackState.stopRequested);
+  waitForFrameTime(soundStream, soundOps(), frameClockBytes(), playbackWaitExit());
 }
 
 int queueFrameAudio(const uint8_t* chunk) {

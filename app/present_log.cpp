@@ -1,21 +1,26 @@
 #include "app/present_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/playback_bindings.h"
 #include "app/playback_state.h"
 #include "base/crc32.h"
 #include "platform/clock.h"
-#include "platform/file.h"
 #include "display/display_device.h"
 #include "settings/player_settings.h"
 #include "sound/sound_stream.h"
+#include "platform/file.h"
 
 namespace korvel {
 
 namespace {
 FILE* logFile = nullptr;
+void (*logSink)(const char* line) = nullptr;
+std::string logPath;
+int logError = 0;  // the first write error's errno (0: none)
 int64_t passStartMicros = 0;
 bool passStarted = false;
 std::vector<uint8_t> pictureBytes;
@@ -24,15 +29,33 @@ std::vector<uint8_t> pictureBytes;
 bool openPresentLog(const std::string& path) {
   closePresentLog();
   logFile = korvel::openStdioFile(path.c_str(), "w");
-  return logFile != nullptr;
+  if (logFile == nullptr) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  logPath = path;
+  logError = 0;
+  return true;
 }
 
-void closePresentLog() {
-  if (logFile != nullptr) std::fclose(logFile);
+void openPresentLogSink(void (*sink)(const char* line)) {
+  closePresentLog();
+  logSink = sink;
+}
+
+bool closePresentLog() {
+  logSink = nullptr;
+  if (logFile == nullptr) return true;
+  if (std::fclose(logFile) != 0 && logError == 0) logError = errno != 0 ? errno : EIO;
   logFile = nullptr;
+  if (logError != 0) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", logPath.c_str(), std::strerror(logError));
+    return false;
+  }
+  return true;
 }
 
-bool presentLogEnabled() { return logFile != nullptr; }
+bool presentLogEnabled() { return logFile != nullptr || logSink != nullptr; }
 
 void presentLogPassStarted() {
   passStartMicros = monotonicMicros();
@@ -47,7 +70,7 @@ std::string formatPresentLine(int64_t index, double sincePassMs, double audioMs,
 }
 
 void presentLogFrame(int64_t index) {
-  if (logFile == nullptr) return;
+  if (!presentLogEnabled()) return;
   const double sincePass = (index < 0 || !passStarted) ? -1.0 : (monotonicMicros() - passStartMicros) / 1000.0;
   const double audio = playbackState.soundActive.load(std::memory_order_relaxed) == 1 ? playedMilliseconds() : -1.0;
   const size_t pixels = static_cast<size_t>(playerSettings.screenWidth) * playerSettings.screenHeight;
@@ -63,8 +86,14 @@ void presentLogFrame(int64_t index) {
     }
     crc = crc32(0, pictureBytes.data(), pictureBytes.size());
   }
-  std::fprintf(logFile, "%s\n", formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc).c_str());
-  std::fflush(logFile);
+  const std::string line = formatPresentLine(index, sincePass, audio, playbackState.droppedCount, crc);
+  if (logSink != nullptr) {
+    logSink(line.c_str());
+    return;
+  }
+  if ((std::fprintf(logFile, "%s\n", line.c_str()) < 0 || std::fflush(logFile) != 0) && logError == 0) {
+    logError = errno != 0 ? errno : EIO;
+  }
 }
 
 }  // namespace korvel

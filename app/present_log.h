@@ -13,9 +13,15 @@
 
 namespace korvel {
 
-// Starts writing to path (truncating it); false when it cannot be created.
+// Starts writing to path (truncating it); false, with the path and the reason on
+// standard error, when it cannot be created.
 bool openPresentLog(const std::string& path);
-void closePresentLog();
+// Hands each line (without the line feed) to sink instead of a file, from the thread that
+// presents; the browser edition passes them on to its page.
+void openPresentLogSink(void (*sink)(const char* line));
+// Closes the log; false, with the path and the reason on standard error, when a write,
+// flush or the close failed since it was opened (true when no log was open).
+bool closePresentLog();
 bool presentLogEnabled();
 
 // Frame 0 of a pass is being stepped: the time origin of the second field.

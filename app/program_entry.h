@@ -21,8 +21,10 @@ struct ProgramBackends {
 extern char currentPath[];
 
 // Runs the whole program over the shell's arguments (without the program name).
-// Returns 0 on every path, as the player always has; a rejected command line (an
-// unknown "--" option included) shows "bad command line".
+// Returns the exit status: 1 when the command line was rejected (an unknown "--"
+// option included; "bad command line" is shown), when the last movie tried could not be
+// played (its message was shown), when no movie can be chosen, or when the present log
+// could not be written; 0 otherwise.
 int runProgram(const std::vector<std::string>& args, const ProgramBackends& backends = {});
 
 // Plays one movie and then shows what it left in LastError; the playback's result.

@@ -29,6 +29,17 @@ struct AdpcmEncoder {
 // Encodes interleaved 16-bit samples (frames × channels, channels 1 or 2; frames even)
 // into the stored layout: mono, two samples a byte, high nibble first; stereo, byte
 // pairs of two left and then two right samples. The encoder's state carries on.
-std::vector<uint8_t> encodeAdpcm4(AdpcmEncoder& encoder, const int16_t* samples, size_t frames, int channels);
+// available >= frames sample frames lie at samples: the search may look ahead into
+// those behind the ones it codes (0: as many as it codes), so a sound coded piece by
+// piece comes out as if coded whole.
+std::vector<uint8_t> encodeAdpcm4(AdpcmEncoder& encoder, const int16_t* samples, size_t frames, int channels,
+                                  size_t available = 0);
+
+// One channel of it: codes[i] for sample frame i of samples (stride values apart), the
+// state carried on; available as above.
+void encodeAdpcmChannel(AdpcmCoderState& state, const int16_t* samples, size_t stride, size_t frames,
+                        size_t available, int lookahead, uint8_t* codes);
+// The stored bytes of the channels' codes (right unused for mono).
+std::vector<uint8_t> packAdpcmCodes(const uint8_t* left, const uint8_t* right, size_t frames, int channels);
 
 }  // namespace korvel

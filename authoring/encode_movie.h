@@ -2,7 +2,9 @@
 // chunks that the movie writer lays out into a QEM, GOR or LUB file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +39,65 @@ struct EncodeReport {
 // Called after each coded frame with (frames done, frame count).
 using EncodeProgress = std::function<void(uint32_t, uint32_t)>;
 
-// pictures: frame after frame of width × height 5-6-5 values; audio may be null (a
-// silent movie). 1, or 0 with LastError set to the reason the input cannot be stored.
+// The input pictures, asked for in order, each once: read(k, out) fills out with
+// picture k's width × height 5-6-5 values; false when it cannot (LastError may say why).
+struct PictureInput {
+  uint32_t count = 0;
+  std::function<bool(uint32_t k, uint16_t* out)> read;
+};
+
+// The input sound, asked for in pieces in order: read(first, frames, out) fills out with
+// that many interleaved sample frames from sample frame first on (past the sound's end:
+// silence); false when it cannot.
+struct AudioInput {
+  uint32_t channels = 0;
+  uint32_t rate = 0;
+  uint64_t frames = 0;
+  std::function<bool(uint64_t first, std::size_t frames, int16_t* out)> read;
+};
+// An input over sound held in memory.
+AudioInput audioInputOf(const PcmAudio& audio);
+
+// Where the coded frames go: begin once with the header values (all but the preview,
+// which is known at the end) and the frame count, then frame for every frame in order.
+// Either returns false to stop the encoding (LastError set).
+struct FrameOutput {
+  std::function<bool(const MovieSpec& spec, uint32_t frameCount)> begin;
+  std::function<bool(MovieFrameData&& frame)> frame;
+};
+
+struct EncodeOptions {
+  // Frames coded at once on as many threads (each frame needs only its own and the
+  // picture before it); 0: one per processor, at most 8.
+  unsigned threads = 0;
+};
+
+// Reads the pictures (and sound, when audio is given) piece by piece and hands each coded
+// frame to output as it is made; spec holds the header values, the preview included, at
+// the end. Memory: the pictures of one batch of frames (two per thread) with their
+// chunks, the picture before them and one frame's sound, whatever the frame count.
+// 1, or 0 with LastError set to the reason the input cannot be stored.
+int encodeMovieStream(const EncodeSettings& settings, const PictureInput& pictures, const AudioInput* audio,
+                      const FrameOutput& output, MovieSpec& spec, EncodeReport& report,
+                      const EncodeProgress& progress = {}, const EncodeOptions& options = {});
+
+// A file being written: write appends bytes, rewind goes back to the file's start; each
+// returns false when it fails (and reports why, or sets LastError).
+struct MovieFileOutput {
+  std::function<bool(const uint8_t* data, std::size_t size)> write;
+  std::function<bool()> rewind;
+};
+// Over a stream open for writing ("cannot write the movie" in LastError on failure).
+MovieFileOutput movieFileOutputOf(std::FILE* file);
+
+// The same into a file: room for the header and tables first, the frames as they are
+// made, then the header and tables written over the room left for them.
+int encodeMovieFile(const EncodeSettings& settings, const PictureInput& pictures, const AudioInput* audio,
+                    const MovieFileOutput& out, MovieSpec& spec, EncodeReport& report,
+                    const EncodeProgress& progress = {}, const EncodeOptions& options = {});
+
+// pictures: frame after frame of width × height 5-6-5 values, all in memory; audio may
+// be null (a silent movie). The coded frames are collected in frames.
 int encodeMovie(const EncodeSettings& settings, const std::vector<uint16_t>& pictures, const PcmAudio* audio,
                 MovieSpec& spec, std::vector<MovieFrameData>& frames, EncodeReport& report,
                 const EncodeProgress& progress = {});

@@ -1,5 +1,6 @@
 #include "authoring/encode_picture.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace korvel {
@@ -42,12 +43,16 @@ std::vector<uint16_t> matchingCodes(const uint16_t* target, const uint16_t* prev
     // continues in the neighbouring row.
     const int64_t offset = c.dx + static_cast<int64_t>(c.dy) * width;
     const uint16_t* source = c.current != 0 ? target : previous;
-    for (int64_t p = 0; p < n; ++p) {
-      const int64_t r = p + offset;
-      // A current-picture code must name a pixel already written.
-      if (r < 0 || r >= (c.current != 0 ? p : n)) continue;
-      if (source[r] == target[p]) match[static_cast<size_t>(p)] |= static_cast<uint16_t>(1u << k);
-    }
+    // The positions whose named pixel is inside the picture (and, for a current-picture
+    // code, already written): one range, so the loop needs no test per pixel.
+    const int64_t low = std::max<int64_t>(0, -offset);
+    const int64_t high = c.current != 0 ? (offset < 0 ? n : 0) : std::min<int64_t>(n, n - offset);
+    const uint16_t bit = static_cast<uint16_t>(1u << k);
+    if (high <= low) continue;
+    uint16_t* m = match.data() + low;
+    const uint16_t* from = source + (low + offset);
+    const uint16_t* to = target + low;
+    for (int64_t i = 0; i < high - low; ++i) m[i] = static_cast<uint16_t>(m[i] | (from[i] == to[i] ? bit : 0));
   }
   return match;
 }

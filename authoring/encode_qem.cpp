@@ -26,13 +26,9 @@ void appendPixel(std::vector<uint8_t>& out, uint16_t p) {
 
 int lowestCode(uint16_t mask) { return __builtin_ctz(mask); }
 
-}  // namespace
-
-std::vector<uint8_t> encodeNibbleFrame(const uint16_t* picture, const uint16_t* previous, uint32_t width,
-                                       uint32_t height) {
-  const uint32_t n = width * height;
+// The nibble and run chunks from the copy codes that fit each pixel, found once for both.
+std::vector<uint8_t> nibbleFromMatches(const uint16_t* picture, const std::vector<uint16_t>& match, uint32_t n) {
   const uint32_t codeBytes = n / 2;
-  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies);
   std::vector<uint8_t> out(4 + codeBytes, 0);
   std::vector<uint8_t> literals;
   for (uint32_t p = 0; p < codeBytes * 2; ++p) {
@@ -48,20 +44,21 @@ std::vector<uint8_t> encodeNibbleFrame(const uint16_t* picture, const uint16_t* 
   return out;
 }
 
-std::vector<uint8_t> encodeRunFrame(const uint16_t* picture, const uint16_t* previous, uint32_t width,
-                                    uint32_t height) {
-  const uint32_t n = width * height;
-  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies);
+std::vector<uint8_t> runFromMatches(const uint16_t* picture, const std::vector<uint16_t>& match, uint32_t n) {
 
   // The longest copy run (at most 16) from each position and a code that makes it:
   // a code that copies a run of L pixels also copies every shorter run.
   std::vector<uint8_t> runLength(n + 1, 0), runCode(n, 0);
   {
-    uint8_t lengths[16] = {};
+    uint8_t lengths[16] = {};  // per code, the run it copies from p on
     for (uint32_t p = n; p-- > 0;) {
+      const uint32_t bits = match[p];
+      for (int k = 0; k < 16; ++k) {  // the same for all codes, without a branch
+        const uint8_t longer = static_cast<uint8_t>(std::min(kMaxRun, lengths[k] + 1));
+        lengths[k] = (bits >> k) & 1 ? longer : 0;
+      }
       uint8_t best = 0, bestCode = 0;
       for (int k = 1; k < 16; ++k) {
-        lengths[k] = (match[p] & (1u << k)) != 0 ? static_cast<uint8_t>(std::min(kMaxRun, lengths[k] + 1)) : 0;
         if (lengths[k] > best) {
           best = lengths[k];
           bestCode = static_cast<uint8_t>(k);
@@ -72,27 +69,44 @@ std::vector<uint8_t> encodeRunFrame(const uint16_t* picture, const uint16_t* pre
     }
   }
 
-  // Fewest bytes to code the first p pixels: an opcode costs 1, a literal 2 more.
-  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> cost(n + 1, kNone);
-  std::vector<uint8_t> stepLength(n + 1, 0), stepCopy(n + 1, 0);  // how position p was reached
-  cost[0] = 0;
-  for (uint32_t p = 0; p < n; ++p) {
-    const uint32_t base = cost[p];
-    for (uint32_t len = 1; len <= runLength[p]; ++len) {
-      if (base + 1 < cost[p + len]) {
-        cost[p + len] = base + 1;
-        stepLength[p + len] = static_cast<uint8_t>(len);
-        stepCopy[p + len] = 1;
-      }
-    }
-    const uint32_t maxLiteral = std::min<uint32_t>(kMaxRun, n - p);
-    for (uint32_t len = 1; len <= maxLiteral; ++len) {
-      if (base + 1 + 2 * len < cost[p + len]) {
-        cost[p + len] = base + 1 + 2 * len;
-        stepLength[p + len] = static_cast<uint8_t>(len);
-        stepCopy[p + len] = 0;
-      }
+  // cost[q]: fewest bytes to code the first q pixels (an opcode costs 1, a literal 2
+  // more), reached by a last step of stepLength[q] pixels, a copy or literals.
+  // Two facts keep this to a few operations per pixel:
+  // - cost never falls as q grows (cutting a coding's last step short never costs
+  //   more), so the best copy ending at q starts at the earliest p whose run reaches q;
+  // - a run that reaches q from p also reaches it from p + 1, so that earliest p only
+  //   moves forward as q does.
+  std::vector<uint32_t> cost(n + 1, 0);
+  std::vector<uint8_t> stepLength(n + 1, 0), stepCopy(n + 1, 0);
+  uint32_t copyFrom = 0;
+  struct WindowEntry {
+    int64_t value;
+    uint32_t at;
+  };
+  constexpr uint32_t kWindow = kMaxRun + 1;
+  WindowEntry window[kWindow];
+  uint32_t windowBegin = 0, windowEnd = 0;
+  for (uint32_t q = 1; q <= n; ++q) {
+    while (copyFrom < q && copyFrom + runLength[copyFrom] < q) ++copyFrom;
+    // Literals ending at q: 1 + 2 (q - p) + cost[p] over the last 16 starts, that is
+    // the least cost[p] - 2p of the window, kept in a queue of rising values.
+    const uint32_t first = q > static_cast<uint32_t>(kMaxRun) ? q - kMaxRun : 0;
+    const int64_t entering = static_cast<int64_t>(cost[q - 1]) - 2 * static_cast<int64_t>(q - 1);
+    while (windowEnd > windowBegin && window[(windowEnd - 1) % kWindow].value > entering) --windowEnd;
+    window[windowEnd++ % kWindow] = {entering, q - 1};
+    while (window[windowBegin % kWindow].at < first) ++windowBegin;
+    const WindowEntry& least = window[windowBegin % kWindow];
+    uint32_t bestLiteral = static_cast<uint32_t>(least.value + 2 * static_cast<int64_t>(q));
+    const uint32_t literalFrom = least.at;
+    bestLiteral += 1;
+    if (copyFrom < q && cost[copyFrom] + 1 <= bestLiteral) {
+      cost[q] = cost[copyFrom] + 1;
+      stepLength[q] = static_cast<uint8_t>(q - copyFrom);
+      stepCopy[q] = 1;
+    } else {
+      cost[q] = bestLiteral;
+      stepLength[q] = static_cast<uint8_t>(q - literalFrom);
+      stepCopy[q] = 0;
     }
   }
 
@@ -120,12 +134,32 @@ std::vector<uint8_t> encodeRunFrame(const uint16_t* picture, const uint16_t* pre
   return out;
 }
 
+}  // namespace
+
+std::vector<uint8_t> encodeNibbleFrame(const uint16_t* picture, const uint16_t* previous, uint32_t width,
+                                       uint32_t height) {
+  return nibbleFromMatches(picture, matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies),
+                           width * height);
+}
+
+std::vector<uint8_t> encodeRunFrame(const uint16_t* picture, const uint16_t* previous, uint32_t width,
+                                    uint32_t height) {
+  return runFromMatches(picture, matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies),
+                        width * height);
+}
+
 std::vector<uint8_t> encodeQemFrame(const uint16_t* picture, const uint16_t* previous, uint32_t width,
                                     uint32_t height) {
-  std::vector<uint8_t> run = encodeRunFrame(picture, previous, width, height);
-  if ((width * height) % 2 != 0) return run;
-  std::vector<uint8_t> nibble = encodeNibbleFrame(picture, previous, width, height);
-  return nibble.size() < run.size() ? nibble : run;
+  const uint32_t n = width * height;
+  const std::vector<uint16_t> match = matchingCodes(picture, previous, width, height, kQemRefBase, kQemCopies);
+  std::vector<uint8_t> run = runFromMatches(picture, match, n);
+  // The nibble chunk's size is known before it is built: 4 + n / 2 code bytes and two
+  // bytes per pixel that no copy fits; it is only built when it is the smaller.
+  if (n % 2 != 0) return run;
+  uint64_t literals = 0;
+  for (uint32_t p = 0; p < n; ++p) literals += match[p] == 0;
+  if (4 + n / 2 + 2 * literals >= run.size()) return run;
+  return nibbleFromMatches(picture, match, n);
 }
 
 }  // namespace korvel

@@ -42,12 +42,15 @@ void appendPadded(std::vector<uint8_t>& out, const std::vector<uint8_t>& data, s
   appendZeros(out, bytes - used);
 }
 
-void appendFrames(std::vector<uint8_t>& out, const MovieSpec& spec,
-                  const std::vector<MovieFrameData>& frames, std::size_t maxVideoBytes) {
-  for (const MovieFrameData& f : frames) {
-    appendPadded(out, f.video, std::min(f.video.size(), maxVideoBytes));
-    appendPadded(out, f.audio, spec.audioChunkBytes);
-  }
+// The table entries of a frame: its video size as the head stores it and its audio size.
+uint32_t storedVideoSize(const MovieSpec& spec, const MovieFrameData& f) {
+  const std::size_t cap = spec.container == LUB ? 0xFFFF : SIZE_MAX;
+  return static_cast<uint32_t>(std::min(f.video.size(), cap));
+}
+
+uint32_t storedAudioSize(const MovieSpec& spec, const MovieFrameData& f) {
+  const uint64_t stored = std::min<uint64_t>(f.audio.size(), spec.audioChunkBytes);
+  return static_cast<uint32_t>(f.audioSize < 0 ? stored : static_cast<uint64_t>(f.audioSize));
 }
 
 // A GOR header from "BoK" through the frame count field; n is the audio size field.
@@ -67,11 +70,10 @@ void appendGorHeader(std::vector<uint8_t>& out, const MovieSpec& spec, uint32_t 
   appendU32(out, frameCount);
 }
 
-std::vector<uint8_t> buildQem(const MovieSpec& spec, const std::vector<MovieFrameData>& frames) {
-  const uint32_t frameCount = static_cast<uint32_t>(frames.size());
+void appendQemHead(std::vector<uint8_t>& out, const MovieSpec& spec, const MovieTables& tables) {
+  const uint32_t frameCount = static_cast<uint32_t>(tables.videoSizes.size());
   const uint32_t tableOffset = 192 + spec.width * spec.height * 2;
   const uint32_t dataOffset = tableOffset + 8 * frameCount;
-  std::vector<uint8_t> out;
   appendText(out, "QEMF");
   appendZeros(out, 133);
   out.push_back(2);  // revision
@@ -81,54 +83,59 @@ std::vector<uint8_t> buildQem(const MovieSpec& spec, const std::vector<MovieFram
                          spec.sampleCode, spec.channels, spec.rate, spec.audioChunkBytes})
     appendU32(out, field);
   appendPreview(out, spec, std::size_t{spec.width} * spec.height);
-  for (const MovieFrameData& f : frames) appendU32(out, static_cast<uint32_t>(f.video.size()));
-  for (const MovieFrameData& f : frames) {
-    const uint64_t stored = std::min<uint64_t>(f.audio.size(), spec.audioChunkBytes);
-    appendU32(out, static_cast<uint32_t>(f.audioSize < 0 ? stored : static_cast<uint64_t>(f.audioSize)));
-  }
-  appendFrames(out, spec, frames, SIZE_MAX);
-  return out;
+  for (uint32_t size : tables.videoSizes) appendU32(out, size);
+  for (uint32_t size : tables.audioSizes) appendU32(out, size);
 }
 
-std::vector<uint8_t> buildGor(const MovieSpec& spec, const std::vector<MovieFrameData>& frames) {
-  std::vector<uint8_t> out;
-  appendGorHeader(out, spec, spec.audioChunkBytes, spec.previewAudio,
-                  static_cast<uint32_t>(frames.size()));
-  appendFrames(out, spec, frames, SIZE_MAX);
-  return out;
-}
-
-std::vector<uint8_t> buildLub(const MovieSpec& spec, const std::vector<MovieFrameData>& frames) {
-  const std::size_t frameCount = std::min<std::size_t>(frames.size(), 0xFFFF);
-  const std::vector<MovieFrameData> kept(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frameCount));
-  std::vector<uint8_t> out;
+void appendLubHead(std::vector<uint8_t>& out, const MovieSpec& spec, const MovieTables& tables) {
+  const uint32_t frameCount = static_cast<uint32_t>(tables.videoSizes.size());
   appendText(out, "LUB001");
   appendZeros(out, 4);
   out.push_back(0);  // revision
   out.push_back(4);
-  appendU16(out, static_cast<uint32_t>(frameCount));
+  appendU16(out, frameCount);
   appendU32(out, (spec.audioChunkBytes & 0x3FFFFFFFu) | (spec.packedAudio ? 0x40000000u : 0));
   appendZeros(out, 4 + 23 + 4);
-  appendGorHeader(out, spec, static_cast<uint32_t>(spec.previewAudio.size()), spec.previewAudio,
-                  static_cast<uint32_t>(frameCount));
-  for (const MovieFrameData& f : kept)
-    appendU16(out, static_cast<uint32_t>(std::min<std::size_t>(f.video.size(), 0xFFFF)));
-  appendFrames(out, spec, kept, 0xFFFF);
-  return out;
+  appendGorHeader(out, spec, static_cast<uint32_t>(spec.previewAudio.size()), spec.previewAudio, frameCount);
+  for (uint32_t size : tables.videoSizes) appendU16(out, size);
 }
 
 }  // namespace
 
-std::vector<uint8_t> buildMovie(const MovieSpec& spec, const std::vector<MovieFrameData>& frames) {
+std::vector<uint8_t> movieHead(const MovieSpec& spec, const MovieTables& tables) {
+  std::vector<uint8_t> out;
   switch (spec.container) {
     case GOR:
-      return buildGor(spec, frames);
+      appendGorHeader(out, spec, spec.audioChunkBytes, spec.previewAudio,
+                      static_cast<uint32_t>(tables.videoSizes.size()));
+      break;
     case LUB:
-      return buildLub(spec, frames);
+      appendLubHead(out, spec, tables);
+      break;
     case QEM:
+      appendQemHead(out, spec, tables);
       break;
   }
-  return buildQem(spec, frames);
+  return out;
+}
+
+void appendFrameBytes(std::vector<uint8_t>& out, const MovieSpec& spec, const MovieFrameData& frame) {
+  appendPadded(out, frame.video, storedVideoSize(spec, frame));
+  appendPadded(out, frame.audio, spec.audioChunkBytes);
+}
+
+void addToTables(MovieTables& tables, const MovieSpec& spec, const MovieFrameData& frame) {
+  tables.videoSizes.push_back(storedVideoSize(spec, frame));
+  tables.audioSizes.push_back(storedAudioSize(spec, frame));
+}
+
+std::vector<uint8_t> buildMovie(const MovieSpec& spec, const std::vector<MovieFrameData>& frames) {
+  const std::size_t kept = spec.container == LUB ? std::min<std::size_t>(frames.size(), 0xFFFF) : frames.size();
+  MovieTables tables;
+  for (std::size_t k = 0; k < kept; ++k) addToTables(tables, spec, frames[k]);
+  std::vector<uint8_t> out = movieHead(spec, tables);
+  for (std::size_t k = 0; k < kept; ++k) appendFrameBytes(out, spec, frames[k]);
+  return out;
 }
 
 bool writeMovie(const std::string& path, const MovieSpec& spec,

@@ -49,6 +49,23 @@ struct MovieFrameData {
   int64_t audioSize = -1;
 };
 
+// The per-frame size tables of a file being written: the video size of every frame as
+// stored (LUB: at most 65,535) and its audio size table entry (QEM).
+struct MovieTables {
+  std::vector<uint32_t> videoSizes;
+  std::vector<uint32_t> audioSizes;
+};
+
+// Everything before the first frame: header, preview and (QEM, LUB) the size tables for
+// tables.videoSizes.size() frames. Its length depends on the spec and the frame count
+// only, so a writer can leave room for it, write the frames and then fill it in.
+std::vector<uint8_t> movieHead(const MovieSpec& spec, const MovieTables& tables);
+// Appends a frame as the file stores it: the video chunk, then the audio chunk padded or
+// cut to audioChunkBytes.
+void appendFrameBytes(std::vector<uint8_t>& out, const MovieSpec& spec, const MovieFrameData& frame);
+// Appends a frame's entries to the tables.
+void addToTables(MovieTables& tables, const MovieSpec& spec, const MovieFrameData& frame);
+
 // The whole file as bytes. QEM: the tables follow the preview and the frames follow the
 // tables. LUB: at most 65,535 frames are kept.
 std::vector<uint8_t> buildMovie(const MovieSpec& spec, const std::vector<MovieFrameData>& frames);

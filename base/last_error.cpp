@@ -25,4 +25,13 @@ void setLastErrorf(const char* format, ...) {
 
 void clearLastError() { pending.store(nullptr, std::memory_order_release); }
 
+void reportReason(const char* format, ...) {
+  char line[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fprintf(stderr, "%s\n", line);
+}
+
 }  // namespace korvel

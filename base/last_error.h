@@ -16,4 +16,9 @@ void setLastError(const char* text);
 void setLastErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void clearLastError();
 
+// Writes one line on standard error that says why something failed, beside the message
+// text that LastError carries for the box: "file open error: PATH: No such file or
+// directory". printf-style; the line feed is added.
+void reportReason(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace korvel

@@ -1,10 +1,12 @@
 // Decoding speed of each coding on 128 x 120 pictures of a moving test pattern, in
-// nanoseconds per pixel, beside a plain copy of the same picture bytes.
+// nanoseconds per pixel, beside a plain copy of the same picture bytes (BM_Memcpy, the
+// limit each kernel is held against).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "codec/frame_codecs.h"
+#include "codec/raw_kernels.h"
 #include "support/frame_encoder.h"
 
 namespace korvel {
@@ -78,6 +80,35 @@ void BM_ConvertRaw(benchmark::State& state) {
   state.counters["chunk_bytes"] = static_cast<double>(f.chunk.size());
 }
 
+// The same picture by one table load per pixel (the plain form) and by each arithmetic
+// form this processor runs (0: portable, then SSE2, AVX2).
+void BM_ConvertRawByTable(benchmark::State& state) {
+  BenchFrame f = makeFrame(test::TestCoding::Raw);
+  for (auto _ : state) {
+    convertRawFrameByTable(f.chunk.data(), f.chunk.size(), f.current.data(), kWidth, kHeight, kWidth, lut());
+    benchmark::DoNotOptimize(f.current.data());
+    benchmark::ClobberMemory();
+  }
+  perPixel(state);
+}
+
+void BM_ConvertRawForm(benchmark::State& state) {
+  const auto forms = rawRowForms();
+  const std::size_t which = static_cast<std::size_t>(state.range(0));
+  if (which >= forms.size()) {
+    state.SkipWithError("form not available here");
+    return;
+  }
+  state.SetLabel(forms[which].name);
+  BenchFrame f = makeFrame(test::TestCoding::Raw);
+  for (auto _ : state) {
+    forms[which].convert(f.chunk.data(), f.current.data(), kPixels, 0);
+    benchmark::DoNotOptimize(f.current.data());
+    benchmark::ClobberMemory();
+  }
+  perPixel(state);
+}
+
 template <std::size_t (*Decode)(const uint8_t*, std::size_t, const CodecPictures&, const RefOffsetTable&,
                                 const PixelLut&)>
 void decodeBench(benchmark::State& state, test::TestCoding coding, ContainerKind container) {
@@ -99,6 +130,8 @@ void BM_Lub(benchmark::State& state) { decodeBench<decodeLubFrame>(state, test::
 
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_ConvertRaw);
+BENCHMARK(BM_ConvertRawByTable);
+BENCHMARK(BM_ConvertRawForm)->DenseRange(0, 2);
 BENCHMARK(BM_Nibble);
 BENCHMARK(BM_Run);
 BENCHMARK(BM_Lub);

@@ -18,6 +18,7 @@
 #include "display/display_device.h"
 #include "display/display_layout.h"
 #include "display/frame_scalers.h"
+#include "display/scaler_kernels.h"
 #include "movie/movie_info.h"
 #include "platform/display.h"
 #include "platform/window.h"
@@ -54,6 +55,38 @@ void BM_ScaleFrame(benchmark::State& state) {
   perPixel(state, int64_t{layout.copyWidth} * layout.copyHeight);
 }
 BENCHMARK(BM_ScaleFrame)->Arg(1)->Arg(2)->Arg(3);
+
+// The same picture through each form of the row scalers (0: plain, then the wider ones
+// this processor runs), row by row as scaleFrame draws it.
+void BM_ScaleRows(benchmark::State& state) {
+  const auto forms = scalerForms();
+  const std::size_t which = static_cast<std::size_t>(state.range(0));
+  const int32_t zoom = static_cast<int32_t>(state.range(1));
+  if (which >= forms.size()) {
+    state.SkipWithError("form not available here");
+    return;
+  }
+  const ScalerForm& form = forms[which];
+  state.SetLabel(form.name);
+  const std::vector<uint16_t> frame = pattern(128 * 120);
+  const int32_t pitch = 1280 + 32;
+  std::vector<uint16_t> surface(static_cast<size_t>(pitch) * 1024);
+  const int32_t count = zoom * 160;
+  for (auto _ : state) {
+    uint16_t* target = surface.data();
+    for (int32_t row = 0; row < 120; ++row, target += pitch * zoom) {
+      const uint16_t* source = frame.data() + row * 128;
+      switch (zoom) {
+        case 1: form.row1x(source, target, count, 0); break;
+        case 2: form.row2x(source, target, count, pitch, 0); break;
+        default: form.row3x(source, target, count, pitch, 0); break;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  perPixel(state, int64_t{count} * 120 * zoom);
+}
+BENCHMARK(BM_ScaleRows)->ArgsProduct({{0, 1}, {1, 2, 3}});
 
 // memcpy of as many bytes as a benchmark above writes.
 void BM_Memcpy(benchmark::State& state) {

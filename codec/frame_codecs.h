@@ -31,9 +31,14 @@ struct CodecPictures {
 
 // A raw picture: width x height stored pixels, rows from the top, each from the left,
 // converted into target, whose rows lie pitch pixels apart (pitch >= width; a smaller
-// pitch converts nothing). A short chunk converts the whole pixels it holds.
+// pitch converts nothing). A short chunk converts the whole pixels it holds. A table
+// built for a layout converts by arithmetic in wide registers (codec/raw_kernels.h),
+// any other table one load per pixel.
 std::size_t convertRawFrame(const uint8_t* chunk, std::size_t length, uint16_t* target,
                             uint32_t width, uint32_t height, int32_t pitch, const PixelLut& lut);
+// The same, always one table load per pixel: the plain form the others must match.
+std::size_t convertRawFrameByTable(const uint8_t* chunk, std::size_t length, uint16_t* target, uint32_t width,
+                                   uint32_t height, int32_t pitch, const PixelLut& lut);
 
 // Nibble chunk: 4 zero bytes, width x height / 2 code bytes (high nibble first; 0 is the
 // next literal, 1-15 a copy code), then the literal pixels. An odd pixel count leaves

@@ -46,8 +46,15 @@ int decodeMoviePictures(Movie& movie, const FrameExportOptions& options, const P
     setLastError("frame read error");
     return 0;
   }
-  static PixelLut lut;
-  buildPixelLut(lut, options.rgb555);
+  // One table per layout, built on first use: a tool or fuzzer decodes many movies.
+  static PixelLut luts[2];
+  static bool built[2] = {false, false};
+  const int layout = options.rgb555 != 0 ? 1 : 0;
+  if (!built[layout]) {
+    buildPixelLut(luts[layout], layout);
+    built[layout] = true;
+  }
+  const PixelLut& lut = luts[layout];
   PictureSequence sequence;
   startPictureSequence(sequence, info, lut, options.afterPreview ? 1 : 0);
   std::vector<uint8_t> chunk;

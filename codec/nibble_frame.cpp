@@ -1,6 +1,8 @@
 // The nibble codec: one 4-bit code per pixel, literals after the codes.
 #include <algorithm>
+#include <cstdint>
 
+#include "codec/copy_select.h"
 #include "codec/frame_codecs.h"
 
 namespace korvel {
@@ -24,11 +26,7 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
   const std::size_t safeBegin = reach;
   const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
 
-  // Per code, the picture it copies from and the step; code 0 (a literal) names the
-  // same place in the previous picture, which is always inside it.
-  const CopyPaths paths = copyPathsFor(refs, sources);
-  const auto& from = paths.from;
-  const auto& step = paths.step;
+  const CopySelect select = copySelectFor(refs, sources);
 
   std::size_t pos = 0;
   for (std::size_t i = 0; i < codeCount; ++i, pos += 2) {
@@ -37,14 +35,16 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
     const unsigned second = code & 15;
     if (pos >= safeBegin && pos <= safeEnd && end - literal >= 4) {
       // Both the copy and the literal are loaded and one is kept, without a branch.
-      const uint16_t copied = from[first][static_cast<int64_t>(pos) + step[first]];
-      const uint16_t fresh = table[storedPixelIndex(literal)];
-      out[pos] = first != 0 ? copied : fresh;
-      literal += first == 0 ? 2 : 0;
-      const uint16_t copied2 = from[second][static_cast<int64_t>(pos) + 1 + step[second]];
-      const uint16_t fresh2 = table[storedPixelIndex(literal)];
-      out[pos + 1] = second != 0 ? copied2 : fresh2;
-      literal += second == 0 ? 2 : 0;
+      const uint32_t fresh = table[storedPixelIndex(literal)];
+      const uint32_t isLiteral = maskIfEqual(first, 0);
+      const uint32_t v0 = choose(isLiteral, fresh, select.at[first][pos]);
+      literal += isLiteral & 2;
+      out[pos] = static_cast<uint16_t>(v0);
+      const uint32_t fresh2 = table[storedPixelIndex(literal)];
+      const uint32_t isLiteral2 = maskIfEqual(second, 0);
+      const uint32_t v1 = choose(isLiteral2, fresh2, select.at[second][pos + 1]);
+      literal += isLiteral2 & 2;
+      out[pos + 1] = static_cast<uint16_t>(v1);
       continue;
     }
     // Near the picture's edges or the chunk's end.

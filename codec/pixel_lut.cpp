@@ -19,6 +19,7 @@ void buildPixelLut(PixelLut& lut, int rgb555) {
     }
     lut.entries[index] = static_cast<uint16_t>(entry);
   }
+  lut.layout = rgb555 != 0 ? 1 : 0;
 }
 
 void buildPixelLut(int rgb555) { buildPixelLut(pixelLut, rgb555); }

@@ -16,6 +16,10 @@ namespace korvel {
 
 struct PixelLut {
   uint16_t entries[65536];
+  // The layout buildPixelLut filled the table for (0: 5-6-5, 1: 5-5-5), or -1 for a table
+  // filled otherwise. Where it is known, the raw picture kernels compute the same bit
+  // moves in wide registers instead of loading each pixel from the table.
+  int32_t layout = -1;
 };
 
 extern PixelLut pixelLut;

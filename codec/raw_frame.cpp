@@ -3,11 +3,31 @@
 #include <cstring>
 
 #include "codec/frame_codecs.h"
+#include "codec/raw_kernels.h"
 
 namespace korvel {
 
 std::size_t convertRawFrame(const uint8_t* chunk, std::size_t length, uint16_t* target,
                             uint32_t width, uint32_t height, int32_t pitch, const PixelLut& lut) {
+  if (lut.layout != 0 && lut.layout != 1) return convertRawFrameByTable(chunk, length, target, width, height, pitch, lut);
+  if (width == 0 || pitch < 0 || static_cast<uint32_t>(pitch) < width) return 0;
+  const std::size_t pixels = std::min(static_cast<std::size_t>(width) * height, length / 2);
+  const RawRowKernel convert = bestRawRowKernel();
+  if (static_cast<uint32_t>(pitch) == width) {
+    convert(chunk, target, pixels, lut.layout);
+    return pixels;
+  }
+  std::size_t done = 0;
+  for (uint16_t* row = target; done < pixels; row += pitch) {
+    const std::size_t count = std::min<std::size_t>(width, pixels - done);
+    convert(chunk + 2 * done, row, count, lut.layout);
+    done += count;
+  }
+  return done;
+}
+
+std::size_t convertRawFrameByTable(const uint8_t* chunk, std::size_t length, uint16_t* target, uint32_t width,
+                                   uint32_t height, int32_t pitch, const PixelLut& lut) {
   if (width == 0 || pitch < 0 || static_cast<uint32_t>(pitch) < width) return 0;
   const std::size_t pixels = std::min(static_cast<std::size_t>(width) * height, length / 2);
   const uint16_t* table = lut.entries;

@@ -41,7 +41,13 @@ std::size_t decodeRunFrame(const uint8_t* chunk, std::size_t length, const Codec
       // pixel this run has just written, so the copy goes strictly one pixel at a time.
       uint16_t* d = out + pos;
       const uint16_t* s = sources.picture[refs.current[code]] + (static_cast<int64_t>(pos) + refs.offset[code]);
-      for (std::size_t j = 0; j < todo; ++j) d[j] = s[j];
+      if (s + todo <= d || s >= d + todo) {
+        std::copy_n(s, todo, d);  // the sources lie apart from the pixels being written
+      } else if (s + 1 == d) {
+        std::fill_n(d, todo, d[-1]);  // the pixel left of the run, repeated
+      } else {
+        for (std::size_t j = 0; j < todo; ++j) d[j] = s[j];
+      }
     } else {
       for (std::size_t j = 0; j < todo; ++j) out[pos + j] = referencedPixel(refs, sources, pos + j, code);
     }

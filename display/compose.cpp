@@ -79,8 +79,21 @@ void composeScreen(int32_t preview, int32_t stretch) {
 }
 
 void presentScreen() {
-  if (playerSettings.benchMode == 1) return;
   const DisplayDevice& d = displayDevice;
+  if (playerSettings.benchMode == 1) {
+    // Nothing is flipped: the picture stays where it was drawn. The frame may land in
+    // the first cell before the cascade moves the rows (overlay, software scaling), so
+    // the cascade reads the picture presented last from a surface of its own, as after a
+    // flip; here that surface takes a copy of the grid.
+    const ComposePlan p = composePlan(playerSettings, displayLayout, d.width, d.height);
+    if (p.cascade && p.gridSide > 1 && d.cascadeSource != nullptr && d.drawSurface != nullptr &&
+        d.cascadeSource != d.drawSurface) {
+      const int32_t n = p.gridSide;
+      displayOps().bltFast(d.cascadeSource, p.cornerX, p.cornerY, d.drawSurface,
+                           DisplayRect{p.cornerX, p.cornerY, p.cornerX + n * p.cellWidth, p.cornerY + n * p.cellHeight});
+    }
+    return;
+  }
   DisplaySurface* front = playerSettings.overlay == 1 ? d.pictureSurface : d.primarySurface;
   if (front != nullptr) displayOps().flip(front);
 }

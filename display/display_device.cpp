@@ -59,7 +59,16 @@ int createSurfaces(uint32_t width, uint32_t height) {
     setLastError("DirectDraw SetDisplayMode error");
     return 0;
   }
-  if (ops.setDisplayMode(d.directDraw, playerSettings.screenWidth, playerSettings.screenHeight, 16) != kDisplayOk) {
+  const PlayerSettings& settings = playerSettings;
+  if (settings.screenWidth > kMaxScreenWidth || settings.screenHeight > kMaxScreenHeight) {
+    reportReason("screen size %d x %d is larger than %d x %d (set by %s)", settings.screenWidth,
+                 settings.screenHeight, kMaxScreenWidth, kMaxScreenHeight,
+                 settings.screenSizeFrom[0] != '\0' ? settings.screenSizeFrom : "the settings");
+    setLastError("DirectDraw SetDisplayMode error");
+    return 0;
+  }
+  if (ops.setDisplayMode(d.directDraw, settings.screenWidth, settings.screenHeight, 16) != kDisplayOk) {
+    reportReason("DirectDraw SetDisplayMode error: %d x %d, 16-bit", settings.screenWidth, settings.screenHeight);
     setLastError("DirectDraw SetDisplayMode error");
     return 0;
   }
@@ -88,6 +97,8 @@ int createSurfaces(uint32_t width, uint32_t height) {
   picture.backBufferCount = overlay ? 2 : 0;
   if (ops.createSurface(d.directDraw, picture, &d.pictureSurface) != kDisplayOk) {
     d.pictureSurface = nullptr;
+    reportReason("DirectDraw CreateSurface(offscreenplain or overlay) error: %s of %lld x %lld", overlay ? "overlay" : "picture",
+                 static_cast<long long>(w), static_cast<long long>(h));
     setLastError("DirectDraw CreateSurface(offscreenplain or overlay) error");
     return 0;
   }
@@ -165,10 +176,11 @@ void assignSurfaceRoles() {
   DisplayDevice& d = displayDevice;
   const bool overlay = overlayMode();
   if (playerSettings.benchMode == 1) {
-    // Drawn straight onto the visible surface and never flipped.
+    // Drawn straight onto the visible surface and never flipped; the cascade's memory of
+    // the picture presented last is a back buffer that presentScreen fills.
     d.frameSurface = d.pictureSurface;
     d.drawSurface = overlay ? d.pictureSurface : d.primarySurface;
-    d.cascadeSource = d.drawSurface;
+    d.cascadeSource = overlay ? d.overlayBack : d.backBuffer;
   } else if (overlay) {
     d.frameSurface = d.overlayDraw;
     d.drawSurface = d.overlayDraw;
@@ -195,6 +207,11 @@ void closeDisplay() {
 int readVisiblePicture(uint16_t* out) {
   if (displayDevice.directDraw == nullptr || out == nullptr) return 0;
   return displayOps().readVisiblePicture(displayDevice.directDraw, out) == kDisplayOk ? 1 : 0;
+}
+
+void refreshVisiblePicture() {
+  const DisplayOps& ops = displayOps();
+  if (displayDevice.directDraw != nullptr && ops.refresh != nullptr) ops.refresh(displayDevice.directDraw);
 }
 
 void visiblePictureSize(int32_t* width, int32_t* height) {

@@ -46,6 +46,8 @@ int32_t pixelLayoutOf(const PixelMasks& masks);
 // The visible picture as presented (display-mode width × height pixels, packed rows).
 // 1, or 0 when there is no display mode or primary surface.
 int readVisiblePicture(uint16_t* out);
+// Shows the visible picture again as it is (the window was resized or uncovered).
+void refreshVisiblePicture();
 // The display mode's size; 0 × 0 when closed.
 void visiblePictureSize(int32_t* width, int32_t* height);
 

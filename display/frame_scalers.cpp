@@ -1,6 +1,7 @@
 #include "display/frame_scalers.h"
 
 #include "display/display_device.h"
+#include "display/scaler_kernels.h"
 #include "display/surface_lock.h"
 #include "movie/movie_info.h"
 #include "settings/player_settings.h"
@@ -81,13 +82,13 @@ void partialGroup(const Blend& b, const uint16_t* source, int32_t needed, uint16
 uint16_t blendQuarter(uint16_t x, uint16_t y, int32_t rgb555) { return Blend(rgb555).quarter(x, y); }
 uint16_t blendHalf(uint16_t x, uint16_t y, int32_t rgb555) { return Blend(rgb555).half(x, y); }
 
-void scaleRow1x(const uint16_t* source, uint16_t* target, int32_t count, int32_t rgb555) {
+void scaleRow1xPlain(const uint16_t* source, uint16_t* target, int32_t count, int32_t rgb555) {
   const Blend b(rgb555);
   for (; count >= 5; count -= 5, source += 4, target += 5) pattern1x(b, source, target);
   if (count > 0) partialGroup(b, source, kNeeded1x[count], target, count, 1, 0, pattern1x);
 }
 
-void scaleRow2x(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
+void scaleRow2xPlain(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
   const Blend b(rgb555);
   uint16_t* second = target + pitch;
   for (; count >= 5; count -= 5, source += 2, target += 5, second += 5) {
@@ -100,7 +101,7 @@ void scaleRow2x(const uint16_t* source, uint16_t* target, int32_t count, int32_t
   if (count > 0) partialGroup(b, source, kNeeded2x[count], target, count, 2, pitch, pattern2x);
 }
 
-void scaleRow3x(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
+void scaleRow3xPlain(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
   const Blend b(rgb555);
   for (; count >= 15; count -= 15, source += 4, target += 15) {
     uint16_t t[15];
@@ -112,17 +113,28 @@ void scaleRow3x(const uint16_t* source, uint16_t* target, int32_t count, int32_t
   if (count > 0) partialGroup(b, source, kNeeded3x[count], target, count, 3, pitch, pattern3x);
 }
 
+void scaleRow1x(const uint16_t* source, uint16_t* target, int32_t count, int32_t rgb555) {
+  bestScalerForm().row1x(source, target, count, rgb555);
+}
+void scaleRow2x(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
+  bestScalerForm().row2x(source, target, count, pitch, rgb555);
+}
+void scaleRow3x(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
+  bestScalerForm().row3x(source, target, count, pitch, rgb555);
+}
+
 void scaleFrame(const uint16_t* source, uint32_t width, uint32_t height, uint16_t* pixels, int32_t pitch,
                 const DisplayLayout& layout, int32_t scale, int32_t rgb555) {
   if (source == nullptr || pixels == nullptr || scale < 1 || scale > 3) return;
   if (int64_t{layout.copyWidth} != (int64_t{scale} * width * 5) / 4 || int64_t{layout.copyHeight} != int64_t{scale} * height)
     return;
   uint16_t* target = pixels + static_cast<ptrdiff_t>(layout.originY) * pitch + layout.originX;
+  const ScalerForm& form = bestScalerForm();
   for (uint32_t row = 0; row < height; ++row, source += width, target += static_cast<ptrdiff_t>(pitch) * scale) {
     switch (scale) {
-      case 1: scaleRow1x(source, target, layout.copyWidth, rgb555); break;
-      case 2: scaleRow2x(source, target, layout.copyWidth, pitch, rgb555); break;
-      case 3: scaleRow3x(source, target, layout.copyWidth, pitch, rgb555); break;
+      case 1: form.row1x(source, target, layout.copyWidth, rgb555); break;
+      case 2: form.row2x(source, target, layout.copyWidth, pitch, rgb555); break;
+      case 3: form.row3x(source, target, layout.copyWidth, pitch, rgb555); break;
     }
   }
 }

@@ -4,6 +4,7 @@
 // so that the three tables of frameCount entries never outgrow what the file holds.
 #include "movie/frame_tables.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "base/last_error.h"
@@ -85,7 +86,9 @@ int readQemTables(Movie& movie, TableAllocator allocate) {
     setLastError("PCM table read error");
     return 0;
   }
-  for (uint32_t k = 0; k < info.frameCount; ++k) t.audioPlaySizes[k] = t.audioSizes[k];
+  // The audio clock steps by what the frame really queues: never more than the chunk
+  // holds, as the queue clamps it, or the clock would wait for sound that never comes.
+  for (uint32_t k = 0; k < info.frameCount; ++k) t.audioPlaySizes[k] = std::min(t.audioSizes[k], info.audioChunkBytes);
   return 1;
 }
 

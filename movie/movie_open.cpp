@@ -42,7 +42,9 @@ int openMovie(const char* path, Movie& movie) {
   movie.info = MovieInfo{};
   movie.pcm = PcmFormat{};
   movie.packedAudio = false;
-  if (!openFileRead(path, movie.file)) {
+  const char* reason = nullptr;
+  if (!openFileRead(path, movie.file, &reason)) {
+    reportReason("file open error: %s: %s", path != nullptr ? path : "", reason != nullptr ? reason : "");
     setLastError("file open error");
     return 0;
   }

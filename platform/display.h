@@ -97,6 +97,9 @@ struct DisplayOps {
   int (*readVisiblePicture)(DisplayObject* object, uint16_t* out);
   // The display mode's size (0 × 0 before setDisplayMode).
   int (*modeSize)(DisplayObject* object, int32_t* width, int32_t* height);
+  // Presents the visible picture again, as it is, fitted to the window's present size
+  // (after a resize or an uncovering). A backend without it leaves this null.
+  int (*refresh)(DisplayObject* object);
 };
 
 // The backend the display device uses. Until one is chosen, no display: every call

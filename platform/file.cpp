@@ -1,25 +1,57 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvel {
 
-bool openFileRead(const char* path, FileHandle& file) {
+namespace {
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory, not a regular file";
+  if (S_ISFIFO(mode)) return "a FIFO (pipe), not a regular file";
+  if (S_ISCHR(mode)) return "a character device, not a regular file";
+  if (S_ISBLK(mode)) return "a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+}  // namespace
+
+bool openFileRead(const char* path, FileHandle& file, const char** reason) {
   closeFile(file);
-  if (path == nullptr || path[0] == '\0') return false;
+  const char* unused;
+  if (reason == nullptr) reason = &unused;
+  if (path == nullptr || path[0] == '\0') {
+    *reason = std::strerror(ENOENT);
+    return false;
+  }
+  // O_NONBLOCK: opening a FIFO would wait for a writer and a terminal or device may
+  // wait too; a regular file ignores the flag, and it is cleared again below.
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    *reason = std::strerror(errno);
     ::close(fd);
     return false;
   }
+  if (!S_ISREG(info.st_mode)) {
+    *reason = kindOf(info.st_mode);
+    ::close(fd);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file.fd = fd;
   return true;
 }

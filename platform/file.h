@@ -15,8 +15,11 @@ struct FileHandle {
   bool isOpen() const { return fd >= 0; }
 };
 
-// Opens for reading (close-on-exec). false when the file cannot be opened.
-bool openFileRead(const char* path, FileHandle& file);
+// Opens a regular file for reading (close-on-exec). false when the file cannot be
+// opened or is not a regular file; then *reason (when given) says why: the system's text
+// ("No such file or directory") or what the path names instead ("a FIFO, not a regular
+// file"). The open never blocks, whatever the path names.
+bool openFileRead(const char* path, FileHandle& file, const char** reason = nullptr);
 // Bytes read (fewer than asked at the end of the file), or -1 on an error.
 int64_t readFile(FileHandle& file, void* buffer, std::size_t bytes);
 // Moves to offset (from the start); the new position, or -1.

@@ -26,6 +26,10 @@ const char* folderSeparators() { return "/"; }
 
 bool pathExists(const char* path) { return path != nullptr && ::access(path, F_OK) == 0; }
 
+bool pathWritable(const char* path) { return path != nullptr && ::access(path, W_OK) == 0; }
+
+bool settingsBesideProgram() { return false; }
+
 bool folderWritable(const char* folder) { return folder != nullptr && folder[0] != '\0' && ::access(folder, W_OK) == 0; }
 
 std::string userConfigFolder() { return xdgConfigFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }

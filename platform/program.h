@@ -37,6 +37,14 @@ std::string xdgConfigFolder(const char* xdgConfigHome, const char* home);
 // user's roaming application data) on Windows; empty when none is known.
 std::string userConfigFolder();
 
+// true when the file at path exists and may be written.
+bool pathWritable(const char* path);
+
+// true where a program keeps its settings beside itself whenever its folder can be
+// written (Windows); false where only a file already there is used (POSIX systems, where
+// installed programs live in folders of the system).
+bool settingsBesideProgram();
+
 // Makes the folders of path up to its last separator; true when they exist afterwards.
 bool makeParentFolders(const std::string& path);
 

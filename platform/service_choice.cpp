@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/message_box.h"
+#include "platform/termination.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 
@@ -39,7 +40,7 @@ int noSize(DisplayObject*, int32_t* w, int32_t* h) {
 }
 const DisplayOps kNoDisplay = {"none",   noCreate,      noBind,        noMode,    noSurface,  noAttached,
                                noFormat, noFill,        noBlt,         noBltFast, noLock,     noSurfaceCall,
-                               noSurfaceCall, noOverlay, noSurfaceCall, noObjectCall, noRead, noSize};
+                               noSurfaceCall, noOverlay, noSurfaceCall, noObjectCall, noRead, noSize, nullptr};
 
 // Sound: there is no device; nothing else is reached without one.
 void* noDevice() { return nullptr; }
@@ -78,8 +79,13 @@ void headlessSize(const Window*, int32_t* w, int32_t* h) {
   if (h != nullptr) *h = 0;
 }
 const char* headlessDriver(const Window*) { return "none"; }
+int headlessShowWindowed(Window*, int32_t, int32_t) { return 1; }
+int headlessSetFullScreen(Window*, bool) { return 1; }
+void headlessTitle(Window*, const char*) {}
+bool headlessIsFullScreen(const Window*) { return true; }
 const WindowOps kHeadless = {"headless",   headlessCreate, headlessVoid,       headlessShow, headlessVoid,
-                             headlessCursor, headlessIcon, headlessHasDisplay, headlessSize, headlessDriver};
+                             headlessCursor, headlessIcon, headlessHasDisplay, headlessSize, headlessDriver,
+                             headlessShowWindowed, headlessSetFullScreen, headlessTitle, headlessIsFullScreen};
 
 std::atomic<const DisplayOps*> displayChoice{nullptr};
 std::atomic<const SoundOps*> soundChoice{nullptr};
@@ -123,6 +129,22 @@ int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t he
 bool windowHasDisplay(const Window* window) { return windowOps().hasDisplay(window); }
 void windowSize(const Window* window, int32_t* width, int32_t* height) { windowOps().size(window, width, height); }
 const char* windowVideoDriver(const Window* window) { return windowOps().videoDriver(window); }
+int windowShowWindowed(Window* window, int32_t width, int32_t height) {
+  const WindowOps& ops = windowOps();
+  return ops.showWindowed != nullptr ? ops.showWindowed(window, width, height) : ops.showFullScreen(window);
+}
+int windowSetFullScreen(Window* window, bool on) {
+  const WindowOps& ops = windowOps();
+  return ops.setFullScreen != nullptr ? ops.setFullScreen(window, on) : 1;
+}
+void windowSetTitle(Window* window, const char* title) {
+  const WindowOps& ops = windowOps();
+  if (ops.setTitle != nullptr) ops.setTitle(window, title);
+}
+bool windowIsFullScreen(const Window* window) {
+  const WindowOps& ops = windowOps();
+  return ops.isFullScreen == nullptr || ops.isFullScreen(window);
+}
 
 void useMessageBoxOps(const MessageBoxOps* ops) { boxChoice.store(ops, std::memory_order_release); }
 
@@ -130,7 +152,8 @@ void showMessageBox(const char* text) {
   if (text == nullptr) return;
   std::fprintf(stderr, "%s: %s\n", kMessageBoxCaption, text);
   std::fflush(stderr);
-  if (boxesSuppressed()) return;
+  // A program asked to terminate shows no box that would hold it up.
+  if (boxesSuppressed() || terminationSignal() != 0) return;
   const MessageBoxOps* ops = boxChoice.load(std::memory_order_acquire);
   if (ops != nullptr) ops->show(text);
 }

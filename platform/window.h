@@ -33,6 +33,14 @@ struct WindowOps {
   void (*size)(const Window* window, int32_t* width, int32_t* height);
   // The name of the video driver in use ("x11", "dummy", …), or "none".
   const char* (*videoDriver)(const Window* window);
+  // A desktop window with a border, resizable, not kept on top, of width × height
+  // shrunk (aspect kept) to fit the desktop's usable area, centred and raised. 1 or 0.
+  int (*showWindowed)(Window* window, int32_t width, int32_t height);
+  // Full screen (as showFullScreen) or back to the desktop window's last size and place.
+  int (*setFullScreen)(Window* window, bool on);
+  // The title bar's text (UTF-8).
+  void (*setTitle)(Window* window, const char* title);
+  bool (*isFullScreen)(const Window* window);
 };
 
 // The window service in use. Until an edition chooses one, a headless window: it
@@ -50,5 +58,10 @@ int windowSetIcon(Window* window, const uint8_t* rgba, int32_t width, int32_t he
 bool windowHasDisplay(const Window* window);
 void windowSize(const Window* window, int32_t* width, int32_t* height);
 const char* windowVideoDriver(const Window* window);
+// A service without a desktop window shows these full screen and ignores the title.
+int windowShowWindowed(Window* window, int32_t width, int32_t height);
+int windowSetFullScreen(Window* window, bool on);
+void windowSetTitle(Window* window, const char* title);
+bool windowIsFullScreen(const Window* window);
 
 }  // namespace korvel

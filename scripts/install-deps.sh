@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-#   scripts/install-deps.sh [GROUP...]     groups: linux (the default), windows
+#   scripts/install-deps.sh [GROUP...]     groups: linux (the default), fuzz, web, windows
 # Runs apt-get as root, or through sudo for another user; skips what is installed.
 set -euo pipefail
 groups=("$@")
@@ -12,7 +12,13 @@ for group in "${groups[@]}"; do
       packages+=(g++ cmake ninja-build pkg-config libsdl2-dev libgtk-3-dev zlib1g-dev
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb xauth x11-utils xdotool matchbox-window-manager imagemagick fonts-ipafont-gothic
-        ffmpeg sox shared-mime-info libglib2.0-bin) ;;
+        ffmpeg sox shared-mime-info libglib2.0-bin desktop-file-utils) ;;
+    fuzz)
+      packages+=(clang libclang-rt-14-dev cmake ninja-build zlib1g-dev) ;;
+    # The browser edition: emscripten, and headless Chromium driven through selenium.
+    web)
+      packages+=(emscripten cmake ninja-build python3 chromium chromium-driver python3-selenium
+        fonts-ipafont-gothic) ;;
     windows)
       # The MinGW-w64 cross compilers (posix threads) with zlib, googletest's sources for
       # the cross-built suites, wine, and what wine-run.sh runs it on: Xvfb, a PulseAudio

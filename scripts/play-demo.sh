@@ -13,4 +13,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/korvel build/demo.lub "$@"
 fi
 echo "No display: playing build/demo.lub headless in benchmark mode."
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KORVEL_NO_MESSAGE_BOX=1 exec build/korvel -c -np -nl build/demo.lub "$@"
+# -i first: the benchmark's options are not saved as the user's settings.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KORVEL_NO_MESSAGE_BOX=1 exec build/korvel -i -c -np -nl build/demo.lub "$@"

@@ -1,6 +1,7 @@
 #include "settings/command_line.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace korvel {
@@ -137,6 +138,7 @@ void applyOption(const Option& option, PlayerSettings& s) {
     case Effect::kScreenSize:
       s.screenWidth = option.a;
       s.screenHeight = option.b;
+      std::snprintf(s.screenSizeFrom, sizeof s.screenSizeFrom, "the command line");
       break;
   }
 }
@@ -236,12 +238,19 @@ int checkNoConfigArguments(const std::vector<std::string>& args, PlayerSettings&
 }
 
 int parseArguments(const std::vector<std::string>& args, PlayerSettings& settings,
-                   char* currentPath) {
+                   char* currentPath, std::vector<std::string>* paths) {
   bool havePath = false;
   for (const std::string& arg : args) {
     if (allBlank(arg)) continue;
     if (arg[0] != '-') {
+      if (paths != nullptr && havePath) {
+        // One movie after another: each must fit the path buffer that plays it.
+        if (arg.size() >= static_cast<std::size_t>(kPathBytes)) return 0;
+        paths->push_back(arg);
+        continue;
+      }
       if (!takePath(arg.data(), arg.size(), currentPath, havePath)) return 0;
+      if (paths != nullptr) paths->push_back(arg);
       continue;
     }
     Option option;

@@ -1,4 +1,4 @@
-// The command line: at most one movie path and options that set PlayerSettings.
+// The command line: the movie paths and options that set PlayerSettings.
 //
 // Two forms share one option table:
 // - parseCommandLine reads a whole text, tokens separated by blanks (space, tab); there is
@@ -59,7 +59,10 @@ SplitArguments splitPortOptions(const std::vector<std::string>& args,
 // The argument forms of checkNoConfigOption and parseCommandLine (port options already
 // taken out). Empty or all-blank arguments count as nothing, as blanks do in a text.
 int checkNoConfigArguments(const std::vector<std::string>& args, PlayerSettings& settings);
+// With paths, the argument form takes several movies (played in turn): every path goes
+// to paths in order and the first also to currentPath; without it a second path is
+// rejected, as in the text form.
 int parseArguments(const std::vector<std::string>& args, PlayerSettings& settings,
-                   char* currentPath);
+                   char* currentPath, std::vector<std::string>* paths = nullptr);
 
 }  // namespace korvel

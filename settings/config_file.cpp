@@ -167,28 +167,64 @@ void directoryOf(const char* path, char* out, int outSize) {
   }
 }
 
-std::string chooseConfigPathIn(const char* programPath, const std::string& userFolder) {
-  std::string path;
+namespace {
+
+bool fileExists(const char* path) { return pathExists(path); }
+bool fileWritable(const char* path) { return pathWritable(path); }
+
+// The user's own file in a folder that ends in a separator (none when it is empty).
+std::string userConfigPath(const std::string& folder) { return folder.empty() ? folder : folder + kConfigFileName; }
+
+bool fits(const std::string& path) { return !path.empty() && path.size() < static_cast<std::size_t>(kPathBytes); }
+
+}  // namespace
+
+namespace {
+
+// The place for a program whose user file would be user; besideWhenWritable: a program
+// whose folder can be written keeps its settings there even before the file exists (the
+// Windows rule).
+ConfigPlace choosePlace(const char* programPath, std::string user, bool besideWhenWritable,
+                        bool (*exists)(const char* path), bool (*writable)(const char* path)) {
+  if (exists == nullptr) exists = fileExists;
+  if (writable == nullptr) writable = fileWritable;
+  ConfigPlace place;
+  if (!fits(user)) user.clear();
   char folder[kPathBytes];
   directoryOf(programPath ? programPath : "", folder);
-  if (folder[0] != '\0') {
-    const std::string beside = std::string(folder) + kConfigFileName;
-    if (pathExists(beside.c_str()) || folderWritable(folder)) path = beside;
+  const std::string beside = folder[0] != '\0' ? std::string(folder) + kConfigFileName : std::string();
+  if (besideWhenWritable && fits(beside) && !exists(beside.c_str()) && folderWritable(folder)) {
+    place.write = beside;
+    return place;
   }
-  if (path.empty() && !userFolder.empty()) path = userFolder + kConfigFileName;
-  if (path.size() >= static_cast<std::size_t>(kPathBytes)) path.clear();
-  return path;
+  if (fits(beside) && exists(beside.c_str())) {
+    place.reads.push_back(beside);
+    if (writable(beside.c_str())) {
+      place.write = beside;
+      return place;
+    }
+    // Read-only portable settings: the user's own file goes over them and takes the writing.
+    if (!user.empty()) {
+      place.notice = beside + " cannot be written; the settings are kept in " + user;
+    }
+  }
+  if (!user.empty()) {
+    place.reads.push_back(user);
+    place.write = user;
+  }
+  return place;
 }
 
-std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
-                             const char* home) {
-  return chooseConfigPathIn(programPath, xdgConfigFolder(xdgConfigHome, home));
+}  // namespace
+
+ConfigPlace chooseConfigPlace(const char* programPath, const char* xdgConfigHome, const char* home,
+                              bool (*exists)(const char* path), bool (*writable)(const char* path)) {
+  return choosePlace(programPath, userConfigPath(xdgConfigFolder(xdgConfigHome, home)), false, exists, writable);
 }
 
-void buildConfigPath(char* configPath) {
+ConfigPlace buildConfigPlace() {
   const std::string program = programFilePath();
-  const std::string path = chooseConfigPathIn(program.c_str(), userConfigFolder());
-  std::memcpy(configPath, path.c_str(), path.size() + 1);
+  return choosePlace(program.c_str(), userConfigPath(userConfigFolder()), settingsBesideProgram(), nullptr, nullptr);
 }
 
 void trimLineEnd(char* line) {
@@ -213,7 +249,11 @@ int splitKeyValue(const char* line, char* key, char* value) {
 
 void readConfig(const char* configPath, PlayerSettings& settings) {
   std::FILE* file = openStdioFile(configPath, "rb");
-  if (!file) return;
+  if (!file) {
+    // No file yet is the first run; anything else is worth saying.
+    if (errno != ENOENT) std::fprintf(stderr, "korvel: cannot read %s: %s\n", configPath, std::strerror(errno));
+    return;
+  }
   TextReader reader(file);
   char piece[kConfigLineBytes];
   char key[kConfigLineBytes];
@@ -233,7 +273,11 @@ void readConfig(const char* configPath, PlayerSettings& settings) {
       atLineStart = true;
       continue;
     }
+    const int32_t width = settings.screenWidth, height = settings.screenHeight;
     applyKey(key, value, settings);
+    if (settings.screenWidth != width || settings.screenHeight != height) {
+      std::snprintf(settings.screenSizeFrom, sizeof settings.screenSizeFrom, "SCREEN_X/SCREEN_Y of %s", configPath);
+    }
   }
   std::fclose(file);
 }
@@ -313,12 +357,17 @@ int writeConfig(const char* configPath, const PlayerSettings& settings, const ch
   std::string text;
   // The whole text is formed first, so a failure leaves the old file as it was.
   if (!configFileText(settings, currentPath, text)) return 0;
-  if (!makeParentFolders(configPath)) return 0;
+  const auto fail = [configPath](int error) {
+    std::fprintf(stderr, "korvel: cannot write %s: %s\n", configPath, std::strerror(error != 0 ? error : EIO));
+    return 0;
+  };
+  if (!makeParentFolders(configPath)) return fail(errno);
   std::FILE* file = openStdioFile(configPath, "wb");
-  if (!file) return 0;
+  if (!file) return fail(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 1 : 0;
+  const int writeError = written ? 0 : errno;
+  if (std::fclose(file) != 0) return fail(written ? errno : writeError);
+  return written ? 1 : fail(writeError);
 }
 
 }  // namespace korvel

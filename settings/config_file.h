@@ -2,17 +2,19 @@
 //
 // Read once at start over the defaults (before the command line), written once at the
 // end from PlayerSettings and currentPath. The file is code page 932 text with CR LF line
-// ends; its keys and values are ASCII, and FILE_PATH holds the path in the system's
-// stored form (settings/cp932.h): its own UTF-8 bytes on POSIX systems, so that any path
-// the system can name comes back unchanged, and code page 932 on Windows.
+// ends; its keys and values are ASCII, and FILE_PATH holds the path's own bytes (UTF-8
+// on this system), so any path the system can name comes back unchanged.
 //
-// Where it lives: beside the program when the program's directory already holds a
-// ".korvel" or may be written; otherwise $XDG_CONFIG_HOME/korvel/.korvel (by default
-// ~/.config/korvel/.korvel; on Windows %APPDATA%\\korvel\\.korvel), whose folder is made
-// when the file is written.
+// Where it lives: beside the program only when the program's directory already holds a
+// ".korvel" (a portable set-up); otherwise $XDG_CONFIG_HOME/korvel/.korvel (by default
+// ~/.config/korvel/.korvel), whose folder is made when the file is written. So an
+// installed program never writes into its bin/ folder. A ".korvel" beside the program
+// that cannot be written is read and left alone: the user's own file is read over it
+// and the settings are written there.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "settings/player_settings.h"
 
@@ -21,24 +23,28 @@ namespace korvel {
 constexpr char kConfigFileName[] = ".korvel";
 constexpr int kConfigLineBytes = 256;  // a line is read in pieces of 255 characters
 
-// Copies path into out (outSize bytes) and cuts it after its last folder separator ('/',
-// and on Windows '\\' as well), keeping it; out becomes empty when path has none. Paths
-// are UTF-8 inside the program, where neither byte occurs inside a multibyte character,
-// so the cut never splits one.
+// Copies path into out (outSize bytes) and cuts it after its last '/', keeping the '/';
+// out becomes empty when path has none. A '/' byte never occurs inside a UTF-8
+// multibyte character, so the cut never splits one.
 void directoryOf(const char* path, char* out, int outSize = kPathBytes);
 
-// The configuration path for a program at programPath (may be empty when unknown):
-// beside it when its folder holds a ".korvel" or can be written, else in userFolder (which
-// ends in a separator; empty when there is none). Empty when no place is found or the
-// path does not fit kPathBytes.
-std::string chooseConfigPathIn(const char* programPath, const std::string& userFolder);
-// The same with the POSIX user folder of XDG_CONFIG_HOME and HOME (either may be null).
-std::string chooseConfigPath(const char* programPath, const char* xdgConfigHome,
-                             const char* home);
+// Where the settings are read from and written to.
+struct ConfigPlace {
+  std::vector<std::string> reads;  // read in this order, each over the ones before
+  std::string write;               // written at the end; empty when no place is found
+  std::string notice;              // for standard error when written elsewhere than read
+};
 
-// Fills configPath (kPathBytes) for this program: chooseConfigPathIn over the program's
-// own file and the system's user folder (platform/program.h).
-void buildConfigPath(char* configPath);
+// The place for a program at programPath (may be empty when unknown), with the
+// environment's XDG_CONFIG_HOME and HOME (either may be null; only absolute ones
+// count). exists and writable test a path (the real file system when null). Paths that
+// do not fit kPathBytes are left out.
+ConfigPlace chooseConfigPlace(const char* programPath, const char* xdgConfigHome, const char* home,
+                              bool (*exists)(const char* path) = nullptr,
+                              bool (*writable)(const char* path) = nullptr);
+
+// chooseConfigPlace for this program: /proc/self/exe and the environment.
+ConfigPlace buildConfigPlace();
 
 // Removes the last character when it is a line feed or 0x1A.
 void trimLineEnd(char* line);

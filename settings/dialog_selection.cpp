@@ -32,7 +32,7 @@ int packSelection(const std::vector<std::string>& files, char* path, int pathSiz
     fileOffset = static_cast<int>(slash == std::string::npos ? 0 : slash + 1);
     return 1;
   }
-  // The folder all files share, up to and with its last separator.
+  // The folder all files share, up to and with its last '/'.
   std::string shared = files[0].substr(0, files[0].find_last_of(folderSeparators()) + 1);
   for (const std::string& file : files) {
     while (!shared.empty() && file.compare(0, shared.size(), shared) != 0) {
@@ -58,14 +58,15 @@ int packSelection(const std::vector<std::string>& files, char* path, int pathSiz
   return kept;
 }
 
-int acceptSelection(const std::vector<std::string>& files, char* path, int pathSize, int& fileOffset) {
-  if (files.empty() || pathSize <= 0) return 0;
+bool acceptChosenFiles(const std::vector<std::string>& files, char* path, int pathSize,
+                       int& fileOffset) {
+  if (files.empty() || pathSize <= 0) return false;
   std::vector<char> packed(static_cast<std::size_t>(pathSize), '\0');
   int offset = 0;
   const int kept = packSelection(files, packed.data(), pathSize, offset);
   if (kept == 0) {
     showMessageBox("path too long");
-    return 0;
+    return false;
   }
   if (kept < static_cast<int>(files.size())) {
     char text[128];
@@ -75,7 +76,7 @@ int acceptSelection(const std::vector<std::string>& files, char* path, int pathS
   }
   std::memcpy(path, packed.data(), packed.size());
   fileOffset = offset;
-  return kept;
+  return true;
 }
 
 }  // namespace korvel

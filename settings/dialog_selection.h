@@ -2,10 +2,10 @@
 // come back to the file loop.
 //
 // One chosen file: its full path, and fileOffset is the offset of its name (after the
-// last separator: '/', and on Windows '\\' as well). Several: the folder they share, '\0', each name relative to that folder,
+// last '/'). Several: the folder they share, '\0', each name relative to that folder,
 // '\0' after each, and an empty string at the end; fileOffset is the offset of the first
 // name, so the first string is shorter than fileOffset. The file loop joins the folder,
-// the system's separator unless the folder ends in one, and each name.
+// a '/' unless the folder ends in one, and each name.
 #pragma once
 
 #include <string>
@@ -27,10 +27,10 @@ DialogStart dialogStartFor(char* path);
 int packSelection(const std::vector<std::string>& files, char* path, int pathSize,
                   int& fileOffset);
 
-// What a dialog does with the user's choice on Open: packSelection into path when any file
-// fits, with a message box when only the leading ones do ("too many files chosen: ...");
-// when none fits, "path too long" and path is untouched. The number of files kept (0: the
-// dialog stays open).
-int acceptSelection(const std::vector<std::string>& files, char* path, int pathSize, int& fileOffset);
+// What a dialog does with the files chosen on Open: packs them into path and fileOffset
+// and returns true, saying in a message box when only the leading files fit; false, with
+// path untouched and "path too long" shown, when none fits (the dialog stays open).
+bool acceptChosenFiles(const std::vector<std::string>& files, char* path, int pathSize,
+                       int& fileOffset);
 
 }  // namespace korvel

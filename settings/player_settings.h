@@ -29,7 +29,14 @@ struct PlayerSettings {
   int32_t showPlayRate = 0;
   char filePath[kPathBytes] = {};
   int32_t saveConfig = 1;
+  // Where screenWidth and screenHeight were last set, for a message about them: "the
+  // command line" or "SCREEN_X/SCREEN_Y of PATH"; empty for the defaults and the panel.
+  char screenSizeFrom[kPathBytes + 32] = {};
 };
+
+// The largest screen size a playback sets up (8K UHD); larger sizes are refused.
+constexpr int32_t kMaxScreenWidth = 7680;
+constexpr int32_t kMaxScreenHeight = 4320;
 
 enum AfterPlay : int32_t { kAfterPlayKey = 0, kAfterPlayEnd = 1, kAfterPlayLoop = 2 };
 

@@ -50,15 +50,32 @@ bool isFrameOnTime(const SoundStream& s, const SoundOps& ops, uint32_t clockByte
   return cursorInWindow(w, cursor, s.bufferBytes);
 }
 
-void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes,
-                      const std::atomic<int32_t>& stopRequested) {
+uint32_t msUntilWindowEnds(const FrameWindow& w, uint32_t cursor, int32_t bufferBytes, uint32_t rate) {
+  if (rate == 0) return 0;
+  const uint64_t size = static_cast<uint64_t>(bufferBytes > 0 ? bufferBytes : 0);
+  // In a wrapping window a cursor past the wrap is counted from the buffer's start.
+  const uint64_t end = w.wraps && cursor < w.lo ? w.hi - size : w.hi;
+  const uint64_t bytes = end > cursor ? end - cursor : 0;
+  return static_cast<uint32_t>(bytes * 1000 / (uint64_t{rate} * 4));
+}
+
+void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes, const WaitExit& exit) {
   FrameWindow w = frameWindow(s.playPos, clockBytes, s.bufferBytes);
   const uint32_t limit = frameWaitLimitMs(clockBytes, s.rate);
   const uint32_t start = tickCount();
-  while (s.stream != nullptr && cursorInWindow(w, ops.playCursor(s.stream), s.bufferBytes)) {
-    if (stopRequested.load(std::memory_order_acquire) != 0) break;
-    if (tickCount() - start >= limit) break;
-    sleepMs(1);
+  while (s.stream != nullptr) {
+    const uint32_t cursor = ops.playCursor(s.stream);
+    if (!cursorInWindow(w, cursor, s.bufferBytes) || exit.mustEnd()) break;
+    const uint32_t waited = tickCount() - start;
+    if (waited >= limit) break;
+    const uint32_t left = msUntilWindowEnds(w, cursor, s.bufferBytes, s.rate);
+    uint32_t nap = left > kCursorPollMs ? left - kCursorPollMs : 1;
+    if (nap > limit - waited) nap = limit - waited;
+    if (nap > kWaitSliceMs) {
+      exit.pause(kWaitSliceMs);
+    } else {
+      sleepMs(nap);
+    }
   }
   advanceAudioClock(s, clockBytes);
 }

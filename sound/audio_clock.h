@@ -8,9 +8,9 @@
 // passed). Main thread only.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/sound.h"
 #include "sound/sound_stream.h"
 
@@ -39,10 +39,21 @@ uint32_t frameWaitLimitMs(uint32_t clockBytes, uint32_t rate);
 void advanceAudioClock(SoundStream& s, uint32_t clockBytes);
 // Whether the play cursor is inside the frame's window (read once).
 bool isFrameOnTime(const SoundStream& s, const SoundOps& ops, uint32_t clockBytes);
-// Waits in 1 ms sleeps while the cursor is inside the window, then advances the clock.
-// Also returns (advancing the clock) once a stop is requested or the wait has lasted
-// frameWaitLimitMs: a cursor that does not move cannot hold the playback for ever.
-void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes,
-                      const std::atomic<int32_t>& stopRequested);
+// Milliseconds (rounded down) until a cursor inside the window leaves it, at the
+// stream's byte rate (rate * 4 bytes a second); 0 without a rate.
+uint32_t msUntilWindowEnds(const FrameWindow& window, uint32_t cursor, int32_t bufferBytes,
+                           uint32_t rate);
+
+// The cursor is polled for this stretch before the frame's time; before it the wait
+// sleeps. The play cursor moves in the steps of the device's periods, so it may lag the
+// byte rate a little.
+constexpr uint32_t kCursorPollMs = 2;
+
+// Waits while the cursor is inside the window, then advances the clock: sleeps until
+// about kCursorPollMs before the cursor is due to leave it (long stretches in
+// kWaitSliceMs pauses of exit), then polls it with 1 ms sleeps. Also returns (advancing
+// the clock) once exit.mustEnd() or the wait has lasted frameWaitLimitMs: a cursor that
+// does not move cannot hold the playback for ever.
+void waitForFrameTime(SoundStream& s, const SoundOps& ops, uint32_t clockBytes, const WaitExit& exit);
 
 }  // namespace korvel

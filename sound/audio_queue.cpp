@@ -2,6 +2,7 @@
 
 #include "base/last_error.h"
 #include "movie/movie_info.h"
+#include "sound/volume.h"
 
 namespace korvel {
 
@@ -48,6 +49,7 @@ int writeAudioPiece(SoundStream& s, const SoundOps& ops, const AudioFormat& form
     return 0;
   }
   convertAudio(format, s.adpcm, source, sourceBytes, parts);
+  applyGain(parts, static_cast<uint32_t>(s.writeCursor), streamGain());
   ops.unlock(s.stream, parts);
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "sound/sound_stream.h"
 
+#include <algorithm>
+
 #include "base/last_error.h"
 #include "movie/movie_info.h"
 
@@ -8,11 +10,13 @@ namespace korvel {
 SoundStream soundStream;
 
 uint32_t streamBufferBytes(uint32_t outBytesPerInByte, uint32_t audioChunkBytes,
-                           uint32_t slotCount, int runo) {
-  uint64_t x = uint64_t{outBytesPerInByte} * audioChunkBytes * slotCount;
+                           uint32_t slotCount, int runo, uint64_t fileBytes) {
+  uint64_t stored = uint64_t{audioChunkBytes} * slotCount;
+  if (fileBytes != 0 && stored > fileBytes) stored = fileBytes;
+  uint64_t x = uint64_t{outBytesPerInByte} * stored;
   if (runo == 1) x *= 2;
-  uint64_t bytes = (x / 256 + 1) * 256;
-  return bytes > 0x7FFFFFFFu ? 0 : static_cast<uint32_t>(bytes);
+  const uint64_t bytes = (x / 256 + 1) * 256;
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes, kMaxStreamBufferBytes));
 }
 
 int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup) {
@@ -33,6 +37,7 @@ int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup) {
     return 0;
   }
   if (!ops.setPrimaryFormat(s.primary, setup.rate)) {
+    reportReason("error DirectSound SetFormat: %u Hz, 16-bit stereo", setup.rate);
     setLastError("error DirectSound SetFormat");
     return 0;
   }
@@ -43,13 +48,14 @@ int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup) {
   }
   uint32_t slots = setup.slotCount > 0 ? static_cast<uint32_t>(setup.slotCount) : 0;
   uint32_t outBytes = s.outBytesPerInByte > 0 ? static_cast<uint32_t>(s.outBytesPerInByte) : 0;
-  uint32_t bytes = streamBufferBytes(outBytes, setup.audioChunkBytes, slots, setup.runo);
+  uint32_t bytes = streamBufferBytes(outBytes, setup.audioChunkBytes, slots, setup.runo, setup.fileBytes);
   if (s.stream != nullptr) {
     ops.releaseStreamBuffer(s.stream);
     s.stream = nullptr;
   }
   if (bytes != 0) s.stream = ops.createStreamBuffer(s.device, bytes);
   if (s.stream == nullptr) {
+    reportReason("error CreateSoundBuffer second: %u bytes", bytes);
     setLastError("error CreateSoundBuffer second");
     return 0;
   }

@@ -37,13 +37,20 @@ struct SoundSetup {
   uint32_t audioChunkBytes = 0;
   int32_t slotCount = 0;
   int runo = 0;
+  uint64_t fileBytes = 0;  // the movie file's length (0: not known)
 };
 
+// The largest stream buffer: 64 MiB, over six minutes of 48 kHz stereo. A movie's
+// frames carry a few seconds of sound at most in the ring, so only a damaged header
+// asks for more.
+constexpr uint32_t kMaxStreamBufferBytes = 64u << 20;
+
 // The stream buffer's size for x = outBytesPerInByte * audioChunkBytes * slotCount
-// (doubled with runo): the next multiple of 256 above x. 0 when it does not fit in a
-// signed 32-bit size.
+// (doubled with runo): the next multiple of 256 above x. The stored audio counted in x
+// is never more than fileBytes (when known), the most sound the file can hold, and the
+// size never more than kMaxStreamBufferBytes.
 uint32_t streamBufferBytes(uint32_t outBytesPerInByte, uint32_t audioChunkBytes,
-                           uint32_t slotCount, int runo);
+                           uint32_t slotCount, int runo, uint64_t fileBytes = 0);
 
 // Device, primary buffer (format, playing) and stream buffer. 1, or 0 with LastError.
 int openSound(SoundStream& s, const SoundOps& ops, const SoundSetup& setup);

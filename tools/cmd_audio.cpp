@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/last_error.h"
-#include "platform/file.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
 #include "sound/audio_convert.h"
 #include "sound/audio_export.h"
+#include "tools/atomic_output.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -50,14 +50,8 @@ int runAudio(const std::vector<std::string>& args) {
     return 1;
   }
   std::vector<uint8_t> header = wavHeader(rate, static_cast<uint32_t>(stream.size()));
-  FILE* out = korvel::openStdioFile(args[1].c_str(), "wb");
-  bool ok = out != nullptr && std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
-            std::fwrite(stream.data(), 1, stream.size(), out) == stream.size();
-  if (out != nullptr && std::fclose(out) != 0) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "korvel-tool audio: cannot write %s\n", args[1].c_str());
-    return 1;
-  }
+  AtomicOutput out(args[1]);
+  if (!out.open() || !out.write(header) || !out.write(stream) || !out.commit()) return 1;
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "tools/demo_movie.h"
+#include "tools/read_all.h"
+#include "tools/atomic_output.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -22,10 +24,7 @@ int runDemo(const std::vector<std::string>& args) {
   std::string out, container = "lub", codec;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--seconds" && i + 1 < args.size()) {
-      char* end = nullptr;
-      const long n = std::strtol(args[++i].c_str(), &end, 10);
-      if (end == nullptr || *end != '\0' || n < 1 || n > 600) return usageError(kDemo);
-      options.seconds = static_cast<uint32_t>(n);
+      if (!parseOptionNumber("--seconds", args[++i], 1, 600, options.seconds)) return usageError(kDemo);
     } else if (args[i] == "--container" && i + 1 < args.size()) {
       container = args[++i];
     } else if (args[i] == "--codec" && i + 1 < args.size()) {
@@ -46,10 +45,7 @@ int runDemo(const std::vector<std::string>& args) {
   MovieSpec spec;
   std::vector<MovieFrameData> frames;
   if (buildDemoMovie(options, kind, codec == "compressed", spec, frames) != 1) return failWithLastError("cannot encode");
-  if (!writeMovie(out, spec, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
+  if (!writeFileAtomically(out, buildMovie(spec, frames))) return 1;
   return 0;
 }
 

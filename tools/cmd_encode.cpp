@@ -1,4 +1,5 @@
 // korvel-tool encode: a QEM, GOR or LUB movie from raw 5-6-5 pictures and a WAV file.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,8 @@
 #include "base/last_error.h"
 #include "authoring/encode_movie.h"
 #include "tools/progress_bar.h"
+#include "tools/atomic_output.h"
+#include "tools/picture_file.h"
 #include "tools/read_all.h"
 #include "tools/tool_command.h"
 
@@ -18,7 +21,7 @@ const Command kEncode{
     "encode",
     "korvel-tool encode [--container qem|gor|lub] [--codec raw|compressed] [--size WxH] [--time-base N] "
     "[--frame-period N] [--wide-source 0|1] [--preview-frame N] [--text LINE] [--audio IN.wav] "
-    "[--sound adpcm|pcm] [--lookahead 1|2|3] FRAMES.rgb565 OUT",
+    "[--sound adpcm|pcm] [--lookahead 1|2|3] [--threads N] FRAMES.rgb565 OUT",
     "Encodes raw little-endian RGB565 pictures (and 16-bit PCM WAV sound) into a movie.", runEncode};
 
 const char* containerName(ContainerKind kind) { return kind == QEM ? "QEM" : kind == GOR ? "GOR" : "LUB"; }
@@ -32,11 +35,14 @@ int runEncode(const std::vector<std::string>& args) {
   if (wantsHelp(kEncode, args)) return 0;
   EncodeSettings settings;
   std::string container, codec, audioPath, sound = "adpcm";
+  uint32_t threads = 0;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    auto number = [&](uint32_t low, uint32_t high, uint32_t& out) { return hasValue && parseNumber(args[++i], low, high, out); };
+    auto number = [&](uint32_t low, uint32_t high, uint32_t& out) {
+      return hasValue && parseOptionNumber(a, args[++i], low, high, out);
+    };
     if (a == "--container" && hasValue) {
       container = args[++i];
     } else if (a == "--codec" && hasValue) {
@@ -44,8 +50,8 @@ int runEncode(const std::vector<std::string>& args) {
     } else if (a == "--size" && hasValue) {
       const std::string v = args[++i];
       const size_t x = v.find('x');
-      if (x == std::string::npos || !parseNumber(v.substr(0, x), 1, 65535, settings.width) ||
-          !parseNumber(v.substr(x + 1), 1, 65535, settings.height)) {
+      if (x == std::string::npos || !parseOptionNumber("--size width", v.substr(0, x), 1, 65535, settings.width) ||
+          !parseOptionNumber("--size height", v.substr(x + 1), 1, 65535, settings.height)) {
         return usageError(kEncode);
       }
     } else if (a == "--time-base") {
@@ -66,6 +72,8 @@ int runEncode(const std::vector<std::string>& args) {
       uint32_t depth = 0;
       if (!number(1, 3, depth)) return usageError(kEncode);
       settings.adpcmLookahead = static_cast<int>(depth);
+    } else if (a == "--threads") {
+      if (!number(1, 64, threads)) return usageError(kEncode);
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       return usageError(kEncode);
     } else {
@@ -90,43 +98,76 @@ int runEncode(const std::vector<std::string>& args) {
   settings.compressed = codec == "compressed";
   settings.packedAudio = sound == "adpcm";
 
-  std::vector<uint8_t> bytes;
-  if (!readAll(files[0], bytes)) {
-    std::fprintf(stderr, "cannot read %s\n", files[0].c_str());
-    return 1;
-  }
+  PictureFile input;
+  if (!openPictureFile(files[0], input)) return 1;
   const uint64_t pictureBytes = 2ull * settings.width * settings.height;
-  if (bytes.empty() || bytes.size() % pictureBytes != 0) {
-    std::fprintf(stderr, "%s holds %zu bytes, not a whole number of %u x %u RGB565 pictures\n", files[0].c_str(),
-                 bytes.size(), settings.width, settings.height);
+  if (input.bytes == 0 || input.bytes % pictureBytes != 0 || input.bytes / pictureBytes > 0xFFFFFFFFull) {
+    std::fprintf(stderr, "%s holds %llu bytes, not a whole number of %u x %u RGB565 pictures\n", files[0].c_str(),
+                 static_cast<unsigned long long>(input.bytes), settings.width, settings.height);
     return 1;
   }
-  std::vector<uint16_t> pictures(bytes.size() / 2);
-  for (size_t i = 0; i < pictures.size(); ++i) pictures[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  bytes.clear();
-  bytes.shrink_to_fit();
+  PictureInput pictures;
+  pictures.count = static_cast<uint32_t>(input.bytes / pictureBytes);
+  std::vector<uint8_t> bytes(pictureBytes);
+  pictures.read = [&](uint32_t, uint16_t* out) {
+    if (std::fread(bytes.data(), 1, bytes.size(), input.file) != bytes.size()) return false;
+    for (size_t i = 0; i < bytes.size() / 2; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return true;
+  };
 
-  PcmAudio audio;
+  WavStream wav;
+  AudioInput audio;
   if (!audioPath.empty()) {
     std::string error;
-    if (!readWav(audioPath, audio, error)) {
+    if (!wav.open(audioPath, error)) {
       std::fprintf(stderr, "%s: %s\n", audioPath.c_str(), error.c_str());
       return 1;
     }
+    audio.channels = wav.format.channels;
+    audio.rate = wav.format.rate;
+    audio.frames = wav.frames;
+    audio.read = [&wav](uint64_t first, size_t count, int16_t* out) { return wav.read(first, count, out); };
   }
 
+  AtomicOutput output(out);
+  if (!output.open()) return 1;
   MovieSpec spec;
-  std::vector<MovieFrameData> frames;
   EncodeReport report;
+  EncodeOptions options;
+  options.threads = threads;
   ProgressBar bar = startProgress("encoding");
-  const int ok = encodeMovie(settings, pictures, audioPath.empty() ? nullptr : &audio, spec, frames, report,
-                             [&](uint32_t done, uint32_t total) { updateProgress(bar, done, total); });
-  finishProgress(bar);
-  if (ok == 0) return failWithLastError("cannot encode");
-  if (!writeMovie(out, spec, frames)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
+  const EncodeProgress progress = [&](uint32_t done, uint32_t total) { updateProgress(bar, done, total); };
+  const AudioInput* soundInput = audioPath.empty() ? nullptr : &audio;
+  int ok = 0;
+  clearLastError();
+  if (std::fseek(output.file(), 0, SEEK_CUR) == 0) {
+    // Failures to write are reported by the output itself, with their reason.
+    MovieFileOutput file;
+    file.write = [&](const uint8_t* data, size_t size) { return output.write(data, size); };
+    file.rewind = [&] {
+      if (std::fseek(output.file(), 0, SEEK_SET) == 0) return true;
+      output.fail(errno);
+      return false;
+    };
+    ok = encodeMovieFile(settings, pictures, soundInput, file, spec, report, progress, options);
+  } else {
+    // An output that cannot seek (a pipe): the whole movie is made in memory first.
+    std::vector<MovieFrameData> frames;
+    FrameOutput collect;
+    collect.begin = [&](const MovieSpec&, uint32_t) { return true; };
+    collect.frame = [&](MovieFrameData&& frame) {
+      frames.push_back(std::move(frame));
+      return true;
+    };
+    ok = encodeMovieStream(settings, pictures, soundInput, collect, spec, report, progress, options) &&
+         output.write(buildMovie(spec, frames));
   }
+  finishProgress(bar);
+  if (ok == 0) {
+    output.discard();
+    return lastError() != nullptr ? failWithLastError("cannot encode") : 1;
+  }
+  if (!output.commit()) return 1;
   if (report.paddedAudioFrames > 0) {
     std::fprintf(stderr, "note: %llu sample frames of silence added after the sound's end\n",
                  static_cast<unsigned long long>(report.paddedAudioFrames));
@@ -135,17 +176,19 @@ int runEncode(const std::vector<std::string>& args) {
     std::fprintf(stderr, "note: the last %llu sample frames of sound are past the last picture and left out\n",
                  static_cast<unsigned long long>(report.droppedAudioFrames));
   }
-  const uint64_t raw = pictureBytes * frames.size();
-  std::printf("%s: %s, %zu frames of %u x %u, video %llu bytes (%.1f %% of raw)", out.c_str(),
-              containerName(settings.container), frames.size(), settings.width, settings.height,
+  const uint64_t raw = pictureBytes * pictures.count;
+  // The summary goes beside the movie, not into it, when the movie goes to standard output.
+  std::FILE* summary = out == "-" ? stderr : stdout;
+  std::fprintf(summary, "%s: %s, %u frames of %u x %u, video %llu bytes (%.1f %% of raw)", out.c_str(),
+              containerName(settings.container), pictures.count, settings.width, settings.height,
               static_cast<unsigned long long>(report.videoBytes), 100.0 * report.videoBytes / raw);
   if (!audioPath.empty()) {
     const bool packed = spec.packedAudio;
-    std::printf(", sound %u Hz %s %s, %u samples per frame", audio.rate, audio.channels == 1 ? "mono" : "stereo",
+    std::fprintf(summary, ", sound %u Hz %s %s, %u samples per frame", audio.rate, audio.channels == 1 ? "mono" : "stereo",
                 packed ? "4-bit ADPCM" : "16-bit PCM", report.samplesPerFrame);
-    if (packed) std::printf(", SNR %.1f dB", report.adpcmSnrDb);
+    if (packed) std::fprintf(summary, ", SNR %.1f dB", report.adpcmSnrDb);
   }
-  std::printf("\n");
+  std::fprintf(summary, "\n");
   return 0;
 }
 

@@ -1,13 +1,14 @@
 // korvel-tool frames: writes a movie's decoded pictures as raw display pixels.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/last_error.h"
-#include "platform/file.h"
 #include "codec/frame_export.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
+#include "tools/atomic_output.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -47,20 +48,23 @@ int runFrames(const std::vector<std::string>& args) {
     releaseMovie(movie);
     return failWithLastError("file open error");
   }
-  std::FILE* out = paths[1] == "-" ? stdout : korvel::openStdioFile(paths[1].c_str(), "wb");
-  if (out == nullptr) {
+  AtomicOutput out(paths[1]);
+  if (!out.open()) {
     releaseMovie(movie);
-    std::fprintf(stderr, "cannot write %s\n", paths[1].c_str());
     return 1;
   }
-  int result = exportFrames(movie, options, out);
-  if (std::fflush(out) != 0 && result == 1) {
-    setLastError("frame write error");
-    result = 0;
-  }
-  if (out != stdout) std::fclose(out);
+  const int result = exportFrames(movie, options, out.file());
   releaseMovie(movie);
-  return result == 1 ? 0 : failWithLastError("frame read error");
+  if (result != 1) {
+    // A write error names the output and its reason; a read error is the movie's.
+    if (std::ferror(out.file()) != 0) {
+      out.fail(errno);
+      return 1;
+    }
+    out.discard();
+    return failWithLastError("frame read error");
+  }
+  return out.commit() ? 0 : 1;
 }
 
 }  // namespace

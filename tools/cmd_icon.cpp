@@ -4,6 +4,7 @@
 
 #include "resources/app_icon.h"
 #include "tools/png_writer.h"
+#include "tools/read_all.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -17,15 +18,10 @@ const Command kIcon{"icon", "korvel-tool icon SIZE OUT.png", "Writes the program
 int runIcon(const std::vector<std::string>& args) {
   if (wantsHelp(kIcon, args)) return 0;
   if (args.size() != 2) return usageError(kIcon);
-  char* end = nullptr;
-  const long size = std::strtol(args[0].c_str(), &end, 10);
-  if (end == nullptr || *end != '\0' || size < 16 || size > 1024) return usageError(kIcon);
+  uint32_t size = 0;
+  if (!parseOptionNumber("SIZE", args[0], 16, 1024, size)) return usageError(kIcon);
   const int n = static_cast<int>(size);
-  if (!writePng(args[1], n, n, 4, appIconRgba(n))) {
-    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
-    return 1;
-  }
-  return 0;
+  return writePng(args[1], n, n, 4, appIconRgba(n)) ? 0 : 1;
 }
 
 }  // namespace

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
+#include "codec/display_rgb.h"
 #include "tools/read_all.h"
 
 namespace korvel::tool {
 
 std::vector<uint8_t> rgb24FromRgb565(const uint16_t* pixels, size_t count) {
-  std::vector<uint8_t> out(count * 3);
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t r = pixels[i] >> 11, g = (pixels[i] >> 5) & 63, b = pixels[i] & 31;
-    out[3 * i] = static_cast<uint8_t>((r << 3) | (r >> 2));
-    out[3 * i + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-    out[3 * i + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
-  }
-  return out;
+  return rgb24FromDisplayPixels(pixels, count, 0);
 }
 
 std::string y4mHeader(uint32_t width, uint32_t height, uint32_t timeBase, uint32_t framePeriod, bool wide) {

@@ -16,9 +16,38 @@ std::vector<Command>& registry() {
   return list;
 }
 
+constexpr std::size_t kColumns = 80;
+
+// Prints text in lines of at most kColumns characters, broken at spaces: the first line
+// after first, the others after indent spaces (a word longer than a line stands alone).
+void printWrapped(FILE* out, const std::string& first, std::size_t indent, const std::string& text) {
+  std::string line = first;
+  bool empty = true;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::size_t end = space == std::string::npos ? text.size() : space;
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!empty && line.size() + 1 + word.size() > kColumns) {
+      std::fprintf(out, "%s\n", line.c_str());
+      line = std::string(indent, ' ');
+      empty = true;
+    }
+    if (!empty) line += ' ';
+    line += word;
+    empty = false;
+  }
+  std::fprintf(out, "%s\n", line.c_str());
+}
+
 void printOverview(FILE* out) {
   std::fprintf(out, "usage: korvel-tool COMMAND [ARGS...]\n\ncommands:\n");
-  for (const Command& c : commands()) std::fprintf(out, "  %-60s %s\n", c.usage + 12, c.summary);
+  for (const Command& c : commands()) {
+    printWrapped(out, "  ", 6, c.usage + 12);
+    printWrapped(out, "    ", 4, c.summary);
+  }
   std::fprintf(out, "\n'korvel-tool COMMAND --help' describes one command.\n");
 }
 }  // namespace
@@ -38,7 +67,8 @@ int usageError(const Command& command) {
 bool wantsHelp(const Command& command, const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
-      std::printf("usage: %s\n%s\n", command.usage, command.summary);
+      printWrapped(stdout, "usage: ", 4, command.usage);
+      printWrapped(stdout, "", 0, command.summary);
       return true;
     }
   }

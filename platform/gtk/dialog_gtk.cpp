@@ -171,6 +171,46 @@ Panel buildPanel(const PlayerSettings& settings) {
   return panel;
 }
 
+// The screen's work area in GTK's pixels (logical ones: with GDK_SCALE=2 a 1280 × 1024
+// screen is 640 × 512 of them).
+GdkRectangle workArea() {
+  GdkRectangle area{0, 0, 1024, 768};
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return area;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// What the file chooser needs above the panel at the least (its path bar, a few lines of
+// the file list, the file name and filter rows) and the dialog's own rows (title, the
+// Open and Cancel buttons), in GTK's pixels.
+constexpr int kChooserLeastHeight = 230;
+constexpr int kDialogRowsHeight = 110;
+
+// The panel as the dialog's extra widget: as it is where the screen has room for it
+// below the chooser, else in a scrolled view of the height that is left, so that the
+// dialog fits the screen (with a large GDK_SCALE too) and its buttons never lie on the
+// panel; the panel's text keeps its size and is scrolled to.
+GtkWidget* panelView(const Panel& panel, const GdkRectangle& area) {
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(panel.root, &width, &height);
+  const int room = area.height - kChooserLeastHeight - kDialogRowsHeight;
+  if (height <= room) return panel.root;
+  GtkWidget* view = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(view, "korvel-panel-view");
+  const bool narrow = width > area.width - 24;
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view), narrow ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(view), room > 100 ? room : 100);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(view), TRUE);
+  gtk_container_add(GTK_CONTAINER(view), panel.root);
+  gtk_widget_show(view);
+  return view;
+}
+
 PanelButtons readPanel(const Panel& panel) {
   PanelButtons on;
   for (const PanelButton& button : panel.buttons) {
@@ -227,15 +267,15 @@ int openGtkDialog(char* path, int pathSize, int& fileOffset, PlayerSettings& set
                       "korvel-cancel-button");
   addFilters(chooser);
   Panel panel = buildPanel(settings);
-  gtk_file_chooser_set_extra_widget(chooser, panel.root);
-  gtk_window_set_default_size(GTK_WINDOW(dialog), 760, 720);
+  const GdkRectangle area = workArea();
+  gtk_file_chooser_set_extra_widget(chooser, panelView(panel, area));
+  gtk_window_set_default_size(GTK_WINDOW(dialog), area.width < 760 ? area.width : 760,
+                              area.height < 720 ? area.height : 720);
   startAt(chooser, start);
 
   int result = 0;
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    const std::vector<std::string> files = chosenFiles(chooser);
-    if (files.empty()) continue;
-    if (acceptSelection(files, path, pathSize, fileOffset) == 0) continue;
+  while (gtkRunDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (!acceptChosenFiles(chosenFiles(chooser), path, pathSize, fileOffset)) continue;
     readBackButtons(readPanel(panel), settings);
     result = 1;
     break;

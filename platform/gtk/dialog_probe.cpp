@@ -108,10 +108,49 @@ void runOnDialogLoop(int delayMs, std::function<void()> step) {
   g_timeout_add(static_cast<guint>(delayMs), runStep, GUINT_TO_POINTER(id));
 }
 
+void runWhenDialogShown(std::function<void()> step, int settleMs, int timeoutMs) {
+  int x, y, w, h;
+  const bool shown = !dialogCurrentFolder().empty() && dialogWidgetScreenRect("korvel-open-button", x, y, w, h);
+  if (shown || timeoutMs <= 0) {
+    runOnDialogLoop(settleMs, std::move(step));
+    return;
+  }
+  runOnDialogLoop(100, [step = std::move(step), settleMs, timeoutMs]() mutable {
+    runWhenDialogShown(std::move(step), settleMs, timeoutMs - 100);
+  });
+}
+
 void cancelDialogLoopSteps() { pendingSteps().clear(); }
 
 bool dialogWidgetScreenRect(const char* name, int& x, int& y, int& width, int& height) {
   return screenRectOf(namedWidget(name), x, y, width, height);
+}
+
+bool dialogWidgetNaturalSize(const char* name, int& width, int& height) {
+  GtkWidget* widget = namedWidget(name);
+  if (!widget || !gtk_widget_get_mapped(widget)) return false;
+  GtkRequisition minimum;
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(widget, &minimum, &natural);
+  width = natural.width;
+  height = natural.height;
+  return true;
+}
+
+int dialogScaleFactor() {
+  GtkWidget* dialog = openDialog();
+  return dialog ? gtk_widget_get_scale_factor(dialog) : 0;
+}
+
+bool dialogScrollPanel(double fraction) {
+  GtkWidget* view = namedWidget("korvel-panel-view");
+  if (!view || !GTK_IS_SCROLLED_WINDOW(view)) return false;
+  GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view));
+  const double lowest = gtk_adjustment_get_lower(v);
+  const double highest = gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v);
+  gtk_adjustment_set_value(v, lowest + (highest - lowest) * fraction);
+  while (gtk_events_pending()) gtk_main_iteration();
+  return true;
 }
 
 bool dialogFileListScreenRect(int& x, int& y, int& width, int& height) {

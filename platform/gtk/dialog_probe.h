@@ -12,11 +12,23 @@ namespace korvel {
 
 // Runs step once on the GTK main loop after delayMs (while a dialog runs modally).
 void runOnDialogLoop(int delayMs, std::function<void()> step);
+// Runs step once the dialog shows its folder and its Open button, plus settleMs (a loaded
+// machine may take seconds to get there); after timeoutMs it runs step all the same.
+void runWhenDialogShown(std::function<void()> step, int settleMs = 300, int timeoutMs = 15000);
 // Drops every step that has not run yet.
 void cancelDialogLoopSteps();
 
 // The named widget's rectangle on the screen, in pixels; false when it is not shown.
 bool dialogWidgetScreenRect(const char* name, int& x, int& y, int& width, int& height);
+
+// The named widget's natural size (what its content asks for); false when not shown.
+bool dialogWidgetNaturalSize(const char* name, int& width, int& height);
+// GTK's pixels per logical pixel of the open dialog (GDK_SCALE); 0 without a dialog.
+int dialogScaleFactor();
+
+// Scrolls the panel's view (where the panel scrolls) to fraction 0 (top) .. 1 (bottom)
+// of its height; false when the panel does not scroll.
+bool dialogScrollPanel(double fraction);
 
 // The file list of the open dialog on the screen; false when it is not shown.
 bool dialogFileListScreenRect(int& x, int& y, int& width, int& height);

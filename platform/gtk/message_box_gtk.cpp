@@ -13,7 +13,7 @@ bool showGtkBox(const char* text) {
   gtk_window_set_title(GTK_WINDOW(box), kMessageBoxCaption);
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(box));
+  gtkRunDialog(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   gtkDrainEvents();
   return true;

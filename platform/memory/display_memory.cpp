@@ -143,7 +143,7 @@ const DisplayOps kMemoryOps = {
     "memory",          memCreate,         memSetCooperativeLevel, memSetDisplayMode, memCreateSurface,
     memGetAttachedSurface, memGetPixelFormat, memColorFill,       memBlt,            memBltFast,
     memLock,           memUnlock,         memFlip,                memUpdateOverlay,  memReleaseSurface,
-    memReleaseObject,  softReadVisiblePacked, softModeSize,
+    memReleaseObject,  softReadVisiblePacked, softModeSize, nullptr,
 };
 
 }  // namespace

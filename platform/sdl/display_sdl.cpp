@@ -1,17 +1,21 @@
-// The SDL display backend: surfaces of system memory (soft_surfaces), presented through
-// an SDL renderer bound to the main window.
+// The SDL display backend: surfaces of system memory (soft_surfaces), presented in the
+// main window's own surface.
 //
-// A display mode is the renderer's logical size, which SDL scales onto the real window
-// with the aspect kept and black borders; nothing on the real screen changes mode. A
-// flip uploads the new visible picture into one streaming texture (RGB565, or RGB555
-// when KORVEL_PIXEL_FORMAT=555) and presents it with vsync where the renderer offers it.
-// Surfaces live in system memory, so they are never lost: a minimised or covered window
-// keeps presenting, the picture is just not seen.
+// A display mode is a picture of that size, which each present scales by the nearest
+// pixel onto the real window with the aspect kept and black borders (screen_scale.h);
+// nothing on the real screen changes mode. The window's surface is the window system's
+// shared image (XShm on X11), so a present costs one pass over the screen's pixels in
+// this process and one copy in the server, with no renderer: no GPU emulation scaling
+// the whole screen at every flip. Surfaces live in system memory, so they are never lost:
+// a minimised or covered window keeps presenting, the picture is just not seen.
+// KORVEL_PIXEL_FORMAT=555 gives the surfaces RGB555 pixels instead of RGB565.
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/screen_scale.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_sdl_internal.h"
 #include "platform/soft_surfaces.h"
@@ -22,15 +26,15 @@ namespace {
 
 struct SdlDisplay {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  uint32_t format = SDL_PIXELFORMAT_RGB565;
+  bool presented = false;          // a picture was presented since the mode was set
+  bool pending = false;            // the visible surface changed since the last present
   uint32_t lastPresentMs = 0;
+  uint32_t refreshMs = 16;         // one period of the screen's refresh rate
+  std::vector<uint16_t> visible;   // the visible picture, mode width × height
+  std::vector<uint32_t> palette;   // 16-bit pixel -> the window surface's pixel
+  uint32_t paletteFormat = 0;      // the surface format the palette was made for
+  ScreenScale scale;
 };
-
-// Pictures drawn straight onto the visible surface (benchmark mode, which never flips)
-// are shown at this interval at most, so that showing them costs the drawing little.
-constexpr uint32_t kDirectRefreshMs = 250;
 
 SdlDisplay* sdlOf(DisplayObject* object) { return static_cast<SdlDisplay*>(object->backend); }
 
@@ -39,26 +43,59 @@ bool wants555() {
   return v != nullptr && std::strcmp(v, "555") == 0;
 }
 
+uint32_t mapToSurface(uint8_t red, uint8_t green, uint8_t blue, void* format) {
+  return SDL_MapRGB(static_cast<SDL_PixelFormat*>(format), red, green, blue);
+}
+
 int present(DisplayObject* object) {
   SdlDisplay* d = sdlOf(object);
-  if (d->renderer == nullptr || d->texture == nullptr) return kDisplayUnsupported;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(d->texture, nullptr, &pixels, &pitch) != 0) return kDisplayFailed;
-  softReadVisible(object, static_cast<uint16_t*>(pixels), pitch / 2);
-  SDL_UnlockTexture(d->texture);
-  SDL_SetRenderDrawColor(d->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(d->renderer);
-  SDL_RenderCopy(d->renderer, d->texture, nullptr, nullptr);
-  SDL_RenderPresent(d->renderer);
+  if (d->window == nullptr || object->modeWidth <= 0 || object->modeHeight <= 0) return kDisplayUnsupported;
+  SDL_Surface* surface = SDL_GetWindowSurface(d->window);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return kDisplayFailed;
+  const size_t pixels = static_cast<size_t>(object->modeWidth) * object->modeHeight;
+  if (d->visible.size() != pixels) d->visible.assign(pixels, 0);
+  softReadVisible(object, d->visible.data(), object->modeWidth);
+  if (d->paletteFormat != surface->format->format) {
+    d->palette = screenPalette(object->masks, mapToSurface, surface->format);
+    d->paletteFormat = surface->format->format;
+    d->scale = ScreenScale{};
+  }
+  // A new window size or mode: the letterbox and its borders are drawn anew.
+  const bool newGeometry = d->scale.screenWidth != surface->w || d->scale.screenHeight != surface->h ||
+                           d->scale.pictureWidth != object->modeWidth || d->scale.pictureHeight != object->modeHeight;
+  if (newGeometry) d->scale = screenScale(object->modeWidth, object->modeHeight, surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return kDisplayFailed;
+  drawScaled(d->visible.data(), object->modeWidth, d->scale, d->palette.data(), static_cast<uint32_t*>(surface->pixels),
+             surface->pitch / 4, newGeometry);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const Letterbox& box = d->scale.box;
+  const SDL_Rect picture{box.x, box.y, box.width, box.height};
+  if (newGeometry) {
+    SDL_UpdateWindowSurface(d->window);
+  } else {
+    SDL_UpdateWindowSurfaceRects(d->window, &picture, 1);
+  }
   d->lastPresentMs = SDL_GetTicks();
+  d->presented = true;
+  d->pending = false;
   return kDisplayOk;
 }
 
+// The display object made last and not yet released (one playback at a time).
+DisplayObject* current = nullptr;
+
+// Pictures drawn straight onto the visible surface (benchmark mode, which never flips,
+// and its preview) are shown at once the first time and then once a refresh period at
+// most, so that showing them costs the drawing little; what was drawn since is shown
+// when the program next waits for events (sdlShowPendingPicture).
 void refreshIfVisible(DisplaySurface* surface) {
   if (!softIsVisibleFront(surface)) return;
   SdlDisplay* d = sdlOf(surface->owner);
-  if (SDL_GetTicks() - d->lastPresentMs >= kDirectRefreshMs) present(surface->owner);
+  if (!d->presented || SDL_GetTicks() - d->lastPresentMs >= d->refreshMs) {
+    present(surface->owner);
+  } else {
+    d->pending = true;
+  }
 }
 
 int sdlCreate(DisplayObject** out) {
@@ -70,11 +107,12 @@ int sdlCreate(DisplayObject** out) {
     *out = nullptr;
     return kDisplayNoMemory;
   }
-  if (wants555()) {
-    d->format = SDL_PIXELFORMAT_RGB555;
-    (*out)->masks = PixelMasks{0x7C00, 0x03E0, 0x001F};
-  }
+  // The window's surface as the window system's own image: SDL would otherwise back it
+  // with a renderer (OpenGL, which a machine without a GPU emulates on its cores).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (wants555()) (*out)->masks = PixelMasks{0x7C00, 0x03E0, 0x001F};
   (*out)->backend = d;
+  current = *out;
   return kDisplayOk;
 }
 
@@ -92,23 +130,14 @@ int sdlSetDisplayMode(DisplayObject* object, int32_t width, int32_t height, int3
   if (d->window == nullptr) return kDisplayUnsupported;
   int r = softSetDisplayMode(object, width, height, bits);
   if (r != kDisplayOk) return r;
-  if (d->renderer == nullptr) {
-    // Vsync where there is a screen to wait for; the dummy driver has none (and only
-    // the software renderer), where waiting would only slow a headless run.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool screen = driver == nullptr || std::strcmp(driver, "dummy") != 0;
-    if (screen) d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (d->renderer == nullptr) d->renderer = SDL_CreateRenderer(d->window, -1, 0);
-    if (d->renderer == nullptr) d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_SOFTWARE);
-    if (d->renderer == nullptr) return kDisplayFailed;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(d->window);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+    d->refreshMs = static_cast<uint32_t>(1000 / mode.refresh_rate);
   }
-  if (d->texture != nullptr) SDL_DestroyTexture(d->texture);
-  d->texture = SDL_CreateTexture(d->renderer, d->format, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (d->texture == nullptr) return kDisplayFailed;
-  SDL_RenderSetLogicalSize(d->renderer, width, height);
-  SDL_SetRenderDrawColor(d->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(d->renderer);
-  SDL_RenderPresent(d->renderer);
+  // The new mode shows black until its first picture.
+  if (present(object) != kDisplayOk) return kDisplayFailed;
+  d->presented = false;
   return kDisplayOk;
 }
 
@@ -152,23 +181,32 @@ int sdlReleaseObject(DisplayObject* object) {
   if (object == nullptr) return kDisplayInvalid;
   SdlDisplay* d = sdlOf(object);
   if (d != nullptr) {
-    if (d->texture != nullptr) SDL_DestroyTexture(d->texture);
-    if (d->renderer != nullptr) SDL_DestroyRenderer(d->renderer);
     delete d;
     object->backend = nullptr;
   }
+  if (current == object) current = nullptr;
   return softReleaseObject(object);
+}
+
+int sdlRefresh(DisplayObject* object) {
+  if (object == nullptr) return kDisplayInvalid;
+  return present(object);
 }
 
 const DisplayOps kSdlOps = {
     "sdl",          sdlCreate,       sdlSetCooperativeLevel, sdlSetDisplayMode, softCreateSurface,
     softGetAttachedSurface, softGetPixelFormat, sdlColorFill, sdlBlt,           sdlBltFast,
     softLock,       sdlUnlock,       sdlFlip,                sdlUpdateOverlay,  softReleaseSurface,
-    sdlReleaseObject, softReadVisiblePacked, softModeSize,
+    sdlReleaseObject, softReadVisiblePacked, softModeSize, sdlRefresh,
 };
 
 }  // namespace
 
 const DisplayOps* sdlDisplayOps() { return &kSdlOps; }
+
+void sdlShowPendingPicture() {
+  if (current == nullptr || current->backend == nullptr) return;
+  if (sdlOf(current)->pending) present(current);
+}
 
 }  // namespace korvel

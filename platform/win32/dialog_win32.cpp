@@ -136,7 +136,7 @@ UINT_PTR CALLBACK settingsPanelHook(HWND panel, UINT message, WPARAM wParam, LPA
   }
   if (notify->hdr.code != CDN_FILEOK) return 0;
   const std::vector<std::string> files = chosenFiles(*notify->lpOFN);
-  if (acceptSelection(files, run->path, run->pathSize, *run->fileOffset) == 0) {
+  if (!acceptChosenFiles(files, run->path, run->pathSize, *run->fileOffset)) {
     SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);  // refused: the dialog stays open
     return 1;
   }

@@ -449,6 +449,7 @@ const DisplayOps kDirectDrawOps = {
     ddGetAttachedSurface, ddGetPixelFormat, ddColorFill,          ddBlt,            ddBltFast,
     ddLock,            ddUnlock,           ddFlip,                ddUpdateOverlay,  ddReleaseSurface,
     ddReleaseObject,   ddReadVisiblePicture, ddModeSize,
+    nullptr,  // refresh: DirectDraw's primary surface shows itself
 };
 
 }  // namespace

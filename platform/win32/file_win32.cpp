@@ -5,23 +5,42 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/win32/wide_text.h"
 
 namespace korvel {
 
-bool openFileRead(const char* path, FileHandle& file) {
+bool openFileRead(const char* path, FileHandle& file, const char** reason) {
   closeFile(file);
-  if (path == nullptr || path[0] == '\0') return false;
+  const char* unused;
+  if (reason == nullptr) reason = &unused;
+  if (path == nullptr || path[0] == '\0') {
+    *reason = std::strerror(ENOENT);
+    return false;
+  }
   const std::wstring wide = wideFromUtf8(path);
-  if (wide.empty()) return false;
+  if (wide.empty()) {
+    *reason = std::strerror(ENOENT);
+    return false;
+  }
   const int fd = ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
   struct _stati64 info;
-  if (::_fstati64(fd, &info) != 0 || (info.st_mode & _S_IFDIR) != 0) {
+  if (::_fstati64(fd, &info) != 0) {
+    *reason = std::strerror(errno);
+    ::_close(fd);
+    return false;
+  }
+  if ((info.st_mode & _S_IFREG) == 0) {
+    *reason = (info.st_mode & _S_IFDIR) != 0 ? "is a folder" : "not a regular file";
     ::_close(fd);
     return false;
   }

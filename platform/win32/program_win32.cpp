@@ -53,6 +53,15 @@ bool pathExists(const char* path) {
   return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool pathWritable(const char* path) {
+  const std::wstring wide = wideFromUtf8(path);
+  if (wide.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+bool settingsBesideProgram() { return true; }
+
 bool folderWritable(const char* folder) {
   const std::wstring wide = wideFromUtf8(folder);
   if (wide.empty()) return false;

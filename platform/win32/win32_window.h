@@ -14,6 +14,7 @@ struct Window {
   HWND hwnd = nullptr;
   HICON icon = nullptr;
   bool cursorHidden = false;
+  bool fullScreen = false;
 };
 
 HWND win32WindowHandle(const Window* window);

@@ -3,12 +3,14 @@
 // buttons, activation and closing into the events of platform/events.h; every key press
 // is answered here and never passed on. The cursor is hidden over the window while a
 // movie plays (WM_SETCURSOR), so that its show count is never unbalanced.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "platform/win32/dialog_probe_win32.h"
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
 
 namespace korvel {
@@ -99,6 +101,7 @@ int win32ShowFullScreen(Window* window) {
   ShowWindow(window->hwnd, SW_SHOW);
   SetForegroundWindow(window->hwnd);
   SetFocus(window->hwnd);
+  window->fullScreen = true;
   return 1;
 }
 
@@ -175,9 +178,37 @@ void win32Size(const Window* window, int32_t* width, int32_t* height) {
 
 const char* win32VideoDriver(const Window* window) { return window != nullptr ? "win32" : "none"; }
 
+// A plain window of width × height (at most the work area), centred.
+int win32ShowWindowed(Window* window, int32_t width, int32_t height) {
+  if (window == nullptr || window->hwnd == nullptr || width <= 0 || height <= 0) return 0;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  const int32_t w = std::min<int32_t>(width, area.right - area.left);
+  const int32_t h = std::min<int32_t>(height, area.bottom - area.top);
+  SetWindowPos(window->hwnd, HWND_TOPMOST, area.left + (area.right - area.left - w) / 2,
+               area.top + (area.bottom - area.top - h) / 2, w, h, SWP_SHOWWINDOW);
+  window->fullScreen = false;
+  return 1;
+}
+
+int win32SetFullScreen(Window* window, bool on) {
+  if (window == nullptr) return 0;
+  if (on) return win32ShowFullScreen(window);
+  window->fullScreen = false;
+  return 1;
+}
+
+void win32SetTitle(Window* window, const char* title) {
+  if (window != nullptr && window->hwnd != nullptr && title != nullptr)
+    SetWindowTextW(window->hwnd, wideFromUtf8(title).c_str());
+}
+
+bool win32IsFullScreen(const Window* window) { return window != nullptr && window->fullScreen; }
+
 const WindowOps kWin32Window = {"win32",         win32Create,    win32Destroy,     win32ShowFullScreen,
                                 win32Hide,       win32ShowCursor, win32SetIcon,    win32HasDisplay,
-                                win32Size,       win32VideoDriver};
+                                win32Size,       win32VideoDriver, win32ShowWindowed,
+                                win32SetFullScreen, win32SetTitle, win32IsFullScreen};
 
 }  // namespace
 

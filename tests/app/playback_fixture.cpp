@@ -43,16 +43,17 @@ uint32_t fakeTicks() {
 }
 
 // A sleep of the main thread plays ms of sound, except while it waits for a frame that
-// the reader has not read yet.
+// the reader has not read yet; then onSleep runs.
 void fakeSleep(uint32_t ms) {
   if (!onMainThread()) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     return;
   }
   fakeMs.fetch_add(ms, std::memory_order_relaxed);
-  if (running != nullptr && running->onSleep) running->onSleep();
   const uint32_t show = frameRing.showIndex.load(std::memory_order_relaxed);
   if (show < frameRing.readIndex.load(std::memory_order_acquire) || show >= playableFrames()) moveCursorMs(ms);
+  // At the end of the sleep, so that what onSleep sets is what the sleeper finds.
+  if (running != nullptr && running->onSleep) running->onSleep();
 }
 
 const ClockOps kFakeClock{fakeTicks, fakeSleep};

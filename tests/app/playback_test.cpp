@@ -11,6 +11,7 @@
 #include "app/playback.h"
 #include "app/playback_state.h"
 #include "display/display_device.h"
+#include "display/display_layout.h"
 #include "movie/movie_info.h"
 #include "platform/memory/sound_memory.h"
 #include "platform/sound.h"
@@ -245,6 +246,52 @@ INSTANTIATE_TEST_SUITE_P(Modes, Benchmark,
                                            BenchCase{499, kAfterPlayEnd, false},
                                            BenchCase{499, kAfterPlayKey, false},
                                            BenchCase{499, kAfterPlayLoop, false}));
+
+
+// The benchmark shows what flip mode shows, frame for frame, in every display mode:
+// the cascade moves the rows of the picture presented last, also where the frame lands
+// in the first cell before the cascade runs (overlay, software scaling).
+struct BenchPictureCase {
+  const char* name;
+  int32_t overlay, wide, scale, gridSide, cascade;
+  int32_t softwareScale;  // the layout the mode must give
+};
+
+class BenchPicture : public PlaybackTest, public ::testing::WithParamInterface<BenchPictureCase> {};
+
+TEST_P(BenchPicture, EveryFrameEqualsFlipMode) {
+  const BenchPictureCase c = GetParam();
+  FixtureMovie movie;
+  movie.frames = 10;
+  movie.sound = false;
+  const std::string path = writeFixtureMovie("bench-picture.qem", movie);
+  std::vector<std::string> pictures[2];
+  for (int32_t bench : {0, 1}) {
+    playerSettings.benchMode = bench;
+    playerSettings.overlay = c.overlay;
+    playerSettings.wide = c.wide;
+    playerSettings.scale = c.scale;
+    playerSettings.gridSide = c.gridSide;
+    playerSettings.cascade = c.cascade;
+    EXPECT_EQ(play(path), kPlayDone) << message();
+    EXPECT_EQ(displayLayout.softwareScale, c.softwareScale);
+    EXPECT_EQ(indices(), concat({{-1}, framesFrom(0, 10)}));
+    for (const PresentLine& line : log()) pictures[bench].push_back(line.crc);
+  }
+  EXPECT_EQ(pictures[1], pictures[0]);
+  // The cascade shows different pictures from frame to frame.
+  EXPECT_EQ(std::set<std::string>(pictures[0].begin(), pictures[0].end()).size(), pictures[0].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BenchPicture,
+                         ::testing::Values(BenchPictureCase{"SoftwareScaleCascade", 0, 0, 1, 3, 1, 1},
+                                           BenchPictureCase{"SoftwareZoomCascade", 0, 0, 2, 2, 1, 1},
+                                           BenchPictureCase{"StretchCascade", 0, 1, 1, 3, 1, 0},
+                                           BenchPictureCase{"OverlayCascade", 1, 0, 1, 3, 1, 0},
+                                           BenchPictureCase{"OverlayCopies", 1, 0, 1, 3, 0, 0},
+                                           BenchPictureCase{"SoftwareScaleCopies", 0, 0, 1, 4, 0, 1},
+                                           BenchPictureCase{"StretchOneCopy", 0, 1, 1, 1, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, ClosingTheWindowEndsThePlaybackAndAsksTheProgramToQuit) {
   script = [&] {

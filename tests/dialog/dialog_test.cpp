@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,15 +49,20 @@ class DialogTest : public ::testing::Test {
   void TearDown() override { cancelDialogLoopSteps(); }
 
   // Runs the steps one after another on the dialog's main loop, each delayMs after the
-  // last, while the dialog runs; a final step gives up after a while so that a dialog
-  // that ignores the steps cannot hang the test.
+  // last, once the dialog shows its folder and its Open button (a loaded machine may take
+  // seconds for that); a final step gives up after a while so that a dialog that ignores
+  // the steps cannot hang the test.
   void schedule(std::vector<std::function<void()>> steps, int delayMs = 700) {
-    int at = 1200;
-    for (auto& step : steps) {
-      runOnDialogLoop(at, std::move(step));
-      at += delayMs;
-    }
-    runOnDialogLoop(at + 8000, [] { click("korvel-cancel-button"); });
+    auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto runFrom = std::make_shared<std::function<void(std::size_t)>>();
+    *runFrom = [queue, runFrom, delayMs](std::size_t i) {
+      if (i >= queue->size()) return;
+      (*queue)[i]();
+      runOnDialogLoop(delayMs, [runFrom, i] { (*runFrom)(i + 1); });
+    };
+    runWhenDialogShown([runFrom] { (*runFrom)(0); });
+    const int budget = 15000 + static_cast<int>(queue->size()) * delayMs * 2;
+    runOnDialogLoop(budget, [] { click("korvel-cancel-button"); });
   }
 
   static void click(const char* name) {

@@ -126,8 +126,10 @@ TEST_F(DisplayTest, SurfaceRoles) {
   const Case cases[] = {
       {0, 0, &DisplayDevice::pictureSurface, &DisplayDevice::backBuffer, &DisplayDevice::primarySurface},
       {1, 0, &DisplayDevice::overlayDraw, &DisplayDevice::overlayDraw, &DisplayDevice::pictureSurface},
-      {0, 1, &DisplayDevice::pictureSurface, &DisplayDevice::primarySurface, &DisplayDevice::primarySurface},
-      {1, 1, &DisplayDevice::pictureSurface, &DisplayDevice::pictureSurface, &DisplayDevice::pictureSurface},
+      // The benchmark draws on the visible surface; the cascade reads a back buffer that
+      // keeps the picture presented last.
+      {0, 1, &DisplayDevice::pictureSurface, &DisplayDevice::primarySurface, &DisplayDevice::backBuffer},
+      {1, 1, &DisplayDevice::pictureSurface, &DisplayDevice::pictureSurface, &DisplayDevice::overlayBack},
   };
   for (const Case& c : cases) {
     closeDisplay();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -195,6 +196,20 @@ TEST_F(EncodeTool, EveryContainerDecodesBackToItsInput) {
   }
 }
 
+// A movie written to standard output through a pipe (which cannot seek) is the movie
+// written to a file, with no summary line in it.
+TEST_F(EncodeTool, StandardOutputGetsTheSameMovieAsAFile) {
+  for (const char* container : {"qem", "lub"}) {
+    SCOPED_TRACE(container);
+    const std::string file = test::testFilePath(std::string("to-file.") + container);
+    const std::string options = std::string("encode --container ") + container + " --audio " + wav + " " + video;
+    ASSERT_EQ(runTool(options + " " + file).status, 0);
+    const ToolRun run = runTool(options + " - 2>/dev/null | cat");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileText(file));
+  }
+}
+
 TEST_F(EncodeTool, RefusesWhatTheContainerCannotStore) {
   const std::string odd = test::testFilePath("22050.wav"), small = test::testFilePath("small.rgb565"),
                     cut = test::testFilePath("cut.rgb565");
@@ -224,11 +239,20 @@ TEST_F(EncodeTool, RefusesWhatTheContainerCannotStore) {
       {"unknown option", "--colour " + video + " " + out, 2, "usage: korvel-tool encode"},
       {"no output", video, 2, "usage: korvel-tool encode"},
   };
+  // A refused encoding leaves the file of that name as it was and no part of its own.
+  {
+    std::ofstream older(out, std::ios::binary);
+    older << "older";
+  }
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ToolRun run = runTool("encode " + c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(fileText(out), "older");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find("refused.mov.part"), std::string::npos) << entry.path();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/test_files.h"
@@ -42,7 +43,27 @@ TEST(Install, DesktopFindsEachContainerByItsMagic) {
                            "share/man/man1/korvel.1", "share/man/man1/korvel-tool.1"}) {
     EXPECT_TRUE(fs::exists(fs::path(prefix) / file)) << file;
   }
-  ASSERT_EQ(std::system(("update-mime-database " + prefix + "/share/mime").c_str()), 0);
+  // The install brought the prefix's caches up to date itself.
+  EXPECT_TRUE(fs::exists(fs::path(prefix) / "share/mime/mime.cache"));
+  if (haveCommand("update-desktop-database")) {
+    std::ifstream cache(fs::path(prefix) / "share/applications/mimeinfo.cache");
+    const std::string text((std::istreambuf_iterator<char>(cache)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("video/x-korvel=korvel.desktop;"), std::string::npos) << text;
+  }
+  // One player for several files from a file manager.
+  std::ifstream entry(fs::path(prefix) / "share/applications/korvel.desktop");
+  const std::string desktop((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+  EXPECT_NE(desktop.find("\nExec=korvel %F\n"), std::string::npos) << desktop;
+  // Its second action plays in a desktop window; the entry is valid as a whole.
+  EXPECT_NE(desktop.find("\nActions=window;\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\n[Desktop Action window]\nName=Play in a window\nExec=korvel --window %F\n"),
+            std::string::npos)
+      << desktop;
+  if (haveCommand("desktop-file-validate")) {
+    EXPECT_EQ(std::system(("desktop-file-validate " + (fs::path(prefix) / "share/applications/korvel.desktop").string())
+                              .c_str()),
+              0);
+  }
 
   // Each container's first bytes under every extension the dialog offers, another one
   // and none.
@@ -68,6 +89,14 @@ TEST(Install, DesktopFindsEachContainerByItsMagic) {
       EXPECT_NE(info.find(std::string("standard::content-type: ") + c.type), std::string::npos)
           << path << "\n" << info;
     }
+  }
+  // A file with a movie's extension but no movie's magic is a KORVEL movie of no
+  // definite container (the parent type), not one of the three.
+  for (const char* extension : {".qem", ".gor", ".tam", ".lub"}) {
+    const std::string path = dir + "/text" + extension;
+    std::ofstream(path, std::ios::binary) << "just some text, not a movie\n";
+    const std::string info = capture(env + "gio info -a standard::content-type " + path + " 2>&1");
+    EXPECT_NE(info.find("standard::content-type: video/x-korvel\n"), std::string::npos) << path << "\n" << info;
   }
 }
 

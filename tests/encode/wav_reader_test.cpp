@@ -1,4 +1,5 @@
-// Reading the encoder's WAV input: what is accepted and what is refused.
+// Reading the encoder's WAV input: what is accepted and what is refused, from memory and
+// from a file read piece by piece (the encoder's way), which must agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "authoring/wav_reader.h"
+#include "support/test_files.h"
 
 namespace korvel {
 namespace {
@@ -90,12 +92,29 @@ TEST(WavReader, AcceptsAndRefuses) {
     SCOPED_TRACE(c.name);
     PcmAudio audio;
     std::string error;
-    const bool ok = parseWav(makeWav(c.shape), audio, error);
+    const std::vector<uint8_t> bytes = makeWav(c.shape);
+    const bool ok = parseWav(bytes, audio, error);
+    WavStream stream;
+    std::string streamError;
+    const bool streamOk = stream.open(test::writeTestFile("shape.wav", bytes), streamError);
+    EXPECT_EQ(streamOk, ok);
+    EXPECT_EQ(streamError, error);
     if (c.error == nullptr) {
       ASSERT_TRUE(ok) << error;
       EXPECT_EQ(audio.samples.size(), c.samples);
       EXPECT_EQ(audio.rate, c.shape.rate);
       EXPECT_EQ(audio.samples[1], 0x0101);
+      // Piece by piece, past the end too (silence there).
+      ASSERT_EQ(stream.frames * stream.format.channels, c.samples);
+      std::vector<int16_t> got;
+      for (uint64_t first = 0; first < stream.frames + 2; ++first) {
+        std::vector<int16_t> piece(stream.format.channels, -1);
+        ASSERT_TRUE(stream.read(first, 1, piece.data()));
+        got.insert(got.end(), piece.begin(), piece.end());
+      }
+      std::vector<int16_t> want = audio.samples;
+      want.resize(want.size() + 2 * audio.channels, 0);
+      EXPECT_EQ(got, want);
     } else {
       EXPECT_FALSE(ok);
       EXPECT_EQ(error, c.error);
@@ -110,6 +129,8 @@ TEST(WavReader, RefusesTruncatedHeaders) {
     std::string error;
     const std::vector<uint8_t> part(full.begin(), full.begin() + cut);
     EXPECT_FALSE(parseWav(part, audio, error)) << cut;
+    WavStream stream;
+    EXPECT_FALSE(stream.open(test::writeTestFile("cut.wav", part), error)) << cut;
   }
 }
 

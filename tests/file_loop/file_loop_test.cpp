@@ -22,7 +22,7 @@ struct Playback {
 
 struct Case {
   const char* name;
-  const char* named;                            // movie from the command line, or ""
+  std::vector<std::string> named;               // movies from the command line
   const char* filePath;                         // FILE_PATH from the configuration file
   std::vector<std::vector<std::string>> picks;  // one list per confirmed dialog; then Cancel
   std::map<std::string, Playback> playbacks;    // paths not listed play to their end
@@ -65,34 +65,43 @@ class Script {
 };
 
 const std::vector<Case> kCases = {
-    {"NamedMoviePlaysOnceWithoutDialog", "/m/a.gor", "/m/old.gor", {}, {},
+    {"NamedMoviePlaysOnceWithoutDialog", {"/m/a.gor"}, "/m/old.gor", {}, {},
      {"play /m/a.gor"}, "/m/a.gor"},
-    {"NamedMovieThatFailsStillEnds", "/m/a.gor", "", {}, {{"/m/a.gor", {0}}},
+    {"NamedMovieThatFailsStillEnds", {"/m/a.gor"}, "", {}, {{"/m/a.gor", {0}}},
      {"play /m/a.gor"}, "/m/a.gor"},
-    {"CancelAtOnceKeepsFilePath", "", "/m/old.gor", {}, {},
+    // Several movies named: played in turn as a multiple selection, never a dialog.
+    {"SeveralNamedPlayInTurn", {"/m/a.gor", "/n/b.lub", "/m/c.qem"}, "/m/old.gor", {}, {},
+     {"play /m/a.gor", "play /n/b.lub", "play /m/c.qem"}, "/m/c.qem"},
+    {"NamedFailureStopsTheRest", {"/m/a.gor", "/m/b.gor", "/m/c.gor"}, "", {}, {{"/m/b.gor", {0}}},
+     {"play /m/a.gor", "play /m/b.gor"}, "/m/b.gor"},
+    {"QDuringANamedMovieSkipsTheRest", {"/m/a.gor", "/m/b.gor", "/m/c.gor"}, "", {},
+     {{"/m/a.gor", {1, true}}}, {"play /m/a.gor"}, "/m/a.gor"},
+    {"WindowClosedDuringNamedMovies", {"/m/a.gor", "/m/b.gor"}, "", {},
+     {{"/m/a.gor", {1, false, true}}}, {"play /m/a.gor"}, "/m/a.gor"},
+    {"CancelAtOnceKeepsFilePath", {}, "/m/old.gor", {}, {},
      {"dialog /m/old.gor"}, "/m/old.gor"},
-    {"OneFileThenTheDialogOnIt", "", "", {{"/m/a.gor"}, {"/n/b.lub"}}, {},
+    {"OneFileThenTheDialogOnIt", {}, "", {{"/m/a.gor"}, {"/n/b.lub"}}, {},
      {"dialog ", "play /m/a.gor", "dialog /m/a.gor", "play /n/b.lub", "dialog /n/b.lub"},
      "/n/b.lub"},
-    {"SelectionPlaysInTurn", "", "/m/old.gor", {{"/m/a.gor", "/m/b.qem", "/m/c.lub"}}, {},
+    {"SelectionPlaysInTurn", {}, "/m/old.gor", {{"/m/a.gor", "/m/b.qem", "/m/c.lub"}}, {},
      {"dialog /m/old.gor", "play /m/a.gor", "play /m/b.qem", "play /m/c.lub", "dialog /m/c.lub"},
      "/m/c.lub"},
-    {"SelectionAtTheRootHasOneSlash", "", "", {{"/a.gor", "/b.gor"}}, {},
+    {"SelectionAtTheRootHasOneSlash", {}, "", {{"/a.gor", "/b.gor"}}, {},
      {"dialog ", "play /a.gor", "play /b.gor", "dialog /b.gor"}, "/b.gor"},
-    {"FailedFirstFileStopsTheSelection", "", "", {{"/m/a.gor", "/m/b.gor", "/m/c.gor"}},
+    {"FailedFirstFileStopsTheSelection", {}, "", {{"/m/a.gor", "/m/b.gor", "/m/c.gor"}},
      {{"/m/a.gor", {0}}},
      {"dialog ", "play /m/a.gor", "dialog /m/a.gor"}, "/m/a.gor"},
-    {"QDuringTheSecondSkipsTheThird", "", "", {{"/m/a.gor", "/m/b.gor", "/m/c.gor"}, {"/m/c.gor"}},
+    {"QDuringTheSecondSkipsTheThird", {}, "", {{"/m/a.gor", "/m/b.gor", "/m/c.gor"}, {"/m/c.gor"}},
      {{"/m/b.gor", {1, true}}},
      {"dialog ", "play /m/a.gor", "play /m/b.gor", "dialog /m/b.gor", "play /m/c.gor",
       "dialog /m/c.gor"},
      "/m/c.gor"},
-    {"QOnASingleFileReopensTheDialog", "", "", {{"/m/a.gor"}}, {{"/m/a.gor", {1, true}}},
+    {"QOnASingleFileReopensTheDialog", {}, "", {{"/m/a.gor"}}, {{"/m/a.gor", {1, true}}},
      {"dialog ", "play /m/a.gor", "dialog /m/a.gor"}, "/m/a.gor"},
-    {"WindowClosedEndsTheProgram", "", "", {{"/m/a.gor", "/m/b.gor", "/m/c.gor"}, {"/m/c.gor"}},
+    {"WindowClosedEndsTheProgram", {}, "", {{"/m/a.gor", "/m/b.gor", "/m/c.gor"}, {"/m/c.gor"}},
      {{"/m/b.gor", {1, false, true}}},
      {"dialog ", "play /m/a.gor", "play /m/b.gor"}, "/m/b.gor"},
-    {"WindowClosedDuringASingleFile", "", "", {{"/m/a.gor"}, {"/m/b.gor"}},
+    {"WindowClosedDuringASingleFile", {}, "", {{"/m/a.gor"}, {"/m/b.gor"}},
      {{"/m/a.gor", {1, false, true}}},
      {"dialog ", "play /m/a.gor"}, "/m/a.gor"},
 };
@@ -103,8 +112,8 @@ TEST_P(FileLoopTest, PlaysWhatWasChosen) {
   const Case& c = GetParam();
   Script script(c);
   char currentPath[kPathBytes] = {};
-  std::strcpy(currentPath, c.named);
-  runFileLoop(currentPath, c.filePath, script.hooks());
+  if (!c.named.empty()) std::strcpy(currentPath, c.named.front().c_str());
+  runFileLoop(currentPath, c.filePath, script.hooks(), c.named);
   EXPECT_EQ(script.seen, c.want);
   EXPECT_STREQ(currentPath, c.finalPath);
 }

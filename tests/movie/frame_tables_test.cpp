@@ -33,14 +33,18 @@ TEST(FrameTablesTest, QemTablesAreTheStoredSizes) {
   frames[1].audioSize = 0;
   frames[2].audioSize = 0x7A0B0C0D;  // larger than the chunk: kept as stored
   Opened o;
-  openWithTables(buildMovie(test::smallQemSpec(), frames), o.movie);
+  const MovieSpec spec = test::smallQemSpec();
+  openWithTables(buildMovie(spec, frames), o.movie);
   const FrameTables& t = o.movie.tables;
   const uint32_t video[] = {0x0102, 0, 0x010203};
   const uint32_t audio[] = {5, 0, 0x7A0B0C0D};
+  // The audio clock steps by what the queue plays: at most the chunk.
+  const uint32_t clock[] = {5, 0, spec.audioChunkBytes};
+  ASSERT_LT(spec.audioChunkBytes, 0x7A0B0C0Du);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(t.videoSizes[k], video[k]) << k;
     EXPECT_EQ(t.audioSizes[k], audio[k]) << k;
-    EXPECT_EQ(t.audioPlaySizes[k], audio[k]) << k;
+    EXPECT_EQ(t.audioPlaySizes[k], clock[k]) << k;
   }
 }
 

@@ -1,8 +1,15 @@
 // Every way a movie can be refused, each with its exact message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 
 #include "base/last_error.h"
 #include "movie/frame_tables.h"
@@ -205,16 +212,50 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals), [](
   return n;
 });
 
-TEST(RefusalTest, MissingFileOrDirectoryCannotBeOpened) {
-  for (const std::string& path : {test::testFilePath("no-such-movie.qem"),
-                                  std::string(KORVEL_TEST_OUTPUT_DIR), std::string()}) {
+#ifndef _WIN32  // FIFOs and device files are POSIX things
+// Paths that name no movie file: each is refused at once with the box's text, and
+// standard error says why. Opening a FIFO that no one writes to must not wait.
+TEST(RefusalTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
+  const std::string fifo = test::testFilePath("movie-fifo.qem");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string missing = test::testFilePath("no-such-movie.qem");
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {missing, "No such file or directory"},
+      {KORVEL_TEST_OUTPUT_DIR, "a directory, not a regular file"},
+      {fifo, "a FIFO (pipe), not a regular file"},
+      {"/dev/zero", "a character device, not a regular file"},
+      {"/dev/null", "a character device, not a regular file"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
     clearLastError();
-    Movie movie;
-    EXPECT_EQ(openMovie(path.c_str(), movie), 0) << path;
-    EXPECT_STREQ(lastError(), "file open error") << path;
-    releaseMovie(movie);
+    ::testing::internal::CaptureStderr();
+    auto opening = std::async(std::launch::async, [&] {
+      Movie movie;
+      const int opened = openMovie(c.path.c_str(), movie);
+      releaseMovie(movie);
+      return opened;
+    });
+    if (opening.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+      // Let a blocked open go on (a writer appears) so that the test can end.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      opening.wait();
+      if (writer >= 0) ::close(writer);
+      ::testing::internal::GetCapturedStderr();
+      ADD_FAILURE() << c.path << ": the open blocked";
+      continue;
+    }
+    EXPECT_EQ(opening.get(), 0) << c.path;
+    EXPECT_STREQ(lastError(), "file open error") << c.path;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "file open error: " + c.path + ": " + c.reason + "\n");
   }
+  ::unlink(fifo.c_str());
 }
+#endif
 
 // An allocator that fails from its failAt-th call on.
 int allocationCalls = 0;

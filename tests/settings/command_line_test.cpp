@@ -209,6 +209,37 @@ TEST(CommandLineArgumentsTest, AnArgumentIsOneTokenBlanksIncluded) {
   }
 }
 
+// Several movies for a run that plays them in turn: every path in order, the first one
+// in the path buffer too, options anywhere among them.
+TEST(CommandLineArgumentsTest, SeveralMoviesWhenTheCallerTakesThem) {
+  struct Case {
+    std::vector<std::string> args;
+    int accepted;
+    std::vector<std::string> paths;
+  };
+  const std::string tooLong(kPathBytes, 'p');
+  const Case cases[] = {
+      {{"a.qem", "-np", "b c.gor", "-4", "/x/c.lub"}, 1, {"a.qem", "b c.gor", "/x/c.lub"}},
+      {{"-i", "a.qem"}, 1, {"a.qem"}},
+      {{"-np"}, 1, {}},
+      {{"a.qem", "a.qem"}, 1, {"a.qem", "a.qem"}},
+      {{"a.qem", "-x", "b.qem"}, 0, {}},
+      {{"a.qem", tooLong}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    PlayerSettings s;
+    char path[kPathBytes] = {};
+    std::vector<std::string> paths;
+    EXPECT_EQ(parseArguments(c.args, s, path, &paths), c.accepted) << c.args.size() << " arguments";
+    if (!c.accepted) continue;
+    EXPECT_EQ(paths, c.paths);
+    EXPECT_STREQ(path, c.paths.empty() ? "" : c.paths.front().c_str());
+    if (c.args.size() == 5) {
+      EXPECT_EQ(s.gridSide, 2);
+    }
+  }
+}
+
 TEST(CommandLineTest, PathsThatDoNotFitTheBufferAreRejected) {
   for (std::size_t length : {std::size_t{kPathBytes - 1}, std::size_t{kPathBytes},
                              std::size_t{kPathBytes * 3}}) {

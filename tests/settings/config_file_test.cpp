@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -64,25 +65,57 @@ TEST(DirectoryOfTest, CutsAfterTheLastSlash) {
   EXPECT_STREQ(small, "/");
 }
 
-TEST(ConfigPathTest, BesideTheProgramElseTheUserConfigFolder) {
+// The file system the place is chosen on: which files exist and which may be written.
+std::set<std::string> existing;
+std::set<std::string> writableFiles;
+bool fakeExists(const char* path) { return existing.count(path) != 0; }
+bool fakeWritable(const char* path) { return writableFiles.count(path) != 0; }
+
+TEST(ConfigPlaceTest, BesideTheProgramOnlyWhenAFileIsThereElseTheUserConfigFolder) {
+  const std::string deep = "/" + std::string(kPathBytes, 'x');
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* xdg;
+    const char* home;
+    std::set<std::string> exists, writable;
+    std::vector<std::string> reads;
+    std::string write;
+    bool notice;
+  } cases[] = {
+      {"an installed program", "/usr/bin/korvel", "/xdg", "/home/u", {}, {"/usr/bin/.korvel"},
+       {"/xdg/korvel/.korvel"}, "/xdg/korvel/.korvel", false},
+      {"no XDG_CONFIG_HOME", "/usr/bin/korvel", "", "/home/u", {}, {},
+       {"/home/u/.config/korvel/.korvel"}, "/home/u/.config/korvel/.korvel", false},
+      {"a relative XDG_CONFIG_HOME", "/usr/bin/korvel", "relative", "/home/u", {}, {},
+       {"/home/u/.config/korvel/.korvel"}, "/home/u/.config/korvel/.korvel", false},
+      {"a portable set-up", "/opt/k/korvel", "/xdg", "/home/u", {"/opt/k/.korvel"}, {"/opt/k/.korvel"},
+       {"/opt/k/.korvel"}, "/opt/k/.korvel", false},
+      {"read-only portable settings", "/opt/k/korvel", "/xdg", "/home/u", {"/opt/k/.korvel"}, {},
+       {"/opt/k/.korvel", "/xdg/korvel/.korvel"}, "/xdg/korvel/.korvel", true},
+      {"read-only and no home", "/opt/k/korvel", nullptr, nullptr, {"/opt/k/.korvel"}, {},
+       {"/opt/k/.korvel"}, "", false},
+      {"no place at all", "/usr/bin/korvel", nullptr, nullptr, {}, {}, {}, "", false},
+      {"the program's path unknown", "", "/xdg", nullptr, {}, {}, {"/xdg/korvel/.korvel"}, "/xdg/korvel/.korvel", false},
+      {"a user folder too long", "/usr/bin/korvel", deep.c_str(), nullptr, {}, {}, {}, "", false},
+  };
+  for (const Case& c : cases) {
+    existing = c.exists;
+    writableFiles = c.writable;
+    const ConfigPlace place = chooseConfigPlace(c.program, c.xdg, c.home, fakeExists, fakeWritable);
+    EXPECT_EQ(place.reads, c.reads) << c.what;
+    EXPECT_EQ(place.write, c.write) << c.what;
+    EXPECT_EQ(!place.notice.empty(), c.notice) << c.what << ": " << place.notice;
+  }
+
+  // On the real file system: a folder without a file is never written into.
   TempDir dir;
   const std::string program = dir.file("korvel");
-  EXPECT_EQ(chooseConfigPath(program.c_str(), "/xdg", "/home/u"), dir.file(".korvel"));
-  // A program folder that cannot hold the file.
-  const char* lost = "/nonexistent-korvel-dir/bin/korvel";
-  EXPECT_EQ(chooseConfigPath(lost, "/xdg", "/home/u"), "/xdg/korvel/.korvel");
-  EXPECT_EQ(chooseConfigPath(lost, "", "/home/u"), "/home/u/.config/korvel/.korvel");
-  EXPECT_EQ(chooseConfigPath(lost, "relative", "/home/u"), "/home/u/.config/korvel/.korvel");
-  EXPECT_EQ(chooseConfigPath(lost, nullptr, nullptr), "");
-  EXPECT_EQ(chooseConfigPath("", "/xdg", nullptr), "/xdg/korvel/.korvel");
-  const std::string deep(kPathBytes, 'x');
-  EXPECT_EQ(chooseConfigPath(lost, ("/" + deep).c_str(), nullptr), "");
-
-  char built[kPathBytes];
-  buildConfigPath(built);
-  EXPECT_EQ(std::strlen(built) > 0, true);
-  const std::string name = std::string(built).substr(std::strlen(built) - 8);
-  EXPECT_TRUE(name == "/.korvel" || (kWindows && name == "\\.korvel")) << built;
+  EXPECT_EQ(chooseConfigPlace(program.c_str(), "/xdg", nullptr).write, "/xdg/korvel/.korvel");
+  std::ofstream(dir.file(".korvel")) << "";
+  EXPECT_EQ(chooseConfigPlace(program.c_str(), "/xdg", nullptr).write, dir.file(".korvel"));
+  // This test program's folder holds no file: its settings would go to the user's folder.
+  EXPECT_EQ(buildConfigPlace().write.rfind(KORVEL_BINARY_DIR "/tests/", 0), std::string::npos);
 }
 
 TEST(ConfigLineTest, SplitsKeyAndValue) {

@@ -50,6 +50,9 @@ void fakeSleep(uint32_t ms) {
 }
 const ClockOps kFakeClock{fakeTicks, fakeSleep};
 
+bool stopAsked() { return playbackState.stopRequested.load() != 0; }
+const WaitExit kWaitExit{stopAsked, sleepMs};
+
 class AudioClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,12 +81,12 @@ class AudioClockTest : public ::testing::Test {
 };
 
 TEST_F(AudioClockTest, FrameOneWaitsUntilTheCursorReachesItsAudio) {
-  waitForFrameTime(s, *memorySoundOps(), B, playbackState.stopRequested);
+  waitForFrameTime(s, *memorySoundOps(), B, kWaitExit);
   EXPECT_GE(cursor(), B);
   EXPECT_LT(cursor(), B + cursorBytesPerMs);  // within one poll of its position
   EXPECT_EQ(s.playPos, int32_t(B));
   // Frame 2 then waits for 2B.
-  waitForFrameTime(s, *memorySoundOps(), B, playbackState.stopRequested);
+  waitForFrameTime(s, *memorySoundOps(), B, kWaitExit);
   EXPECT_GE(cursor(), 2 * B);
   EXPECT_LT(cursor(), 2 * B + cursorBytesPerMs);
   EXPECT_EQ(s.playPos, int32_t(2 * B));
@@ -95,7 +98,7 @@ TEST_F(AudioClockTest, ALateCursorDoesNotWait) {
   EXPECT_FALSE(isFrameOnTime(s, *memorySoundOps(), B));
   advanceMemoryPlayCursor(2 * B + 1);  // past the frame's time
   EXPECT_FALSE(isFrameOnTime(s, *memorySoundOps(), B));
-  waitForFrameTime(s, *memorySoundOps(), B, playbackState.stopRequested);
+  waitForFrameTime(s, *memorySoundOps(), B, kWaitExit);
   EXPECT_EQ(sleeps, 0);
   EXPECT_EQ(s.playPos, int32_t(3 * B));
 }
@@ -104,7 +107,7 @@ TEST_F(AudioClockTest, ACursorAtRestEndsTheWaitAfterItsLimit) {
   cursorBytesPerMs = 0;  // a stream buffer that failed to start or stopped
   const uint32_t limit = frameWaitLimitMs(B, 44100);
   EXPECT_EQ(limit, 2 * 2940 * 1000 / 176400 + kFrameWaitMarginMs);
-  waitForFrameTime(s, *memorySoundOps(), B, playbackState.stopRequested);
+  waitForFrameTime(s, *memorySoundOps(), B, kWaitExit);
   EXPECT_EQ(fakeMs - 1000, limit);
   EXPECT_EQ(s.playPos, int32_t(B));
 }
@@ -112,7 +115,7 @@ TEST_F(AudioClockTest, ACursorAtRestEndsTheWaitAfterItsLimit) {
 TEST_F(AudioClockTest, AStopRequestEndsTheWait) {
   cursorBytesPerMs = 0;
   sleepsUntilStop = 3;
-  waitForFrameTime(s, *memorySoundOps(), B, playbackState.stopRequested);
+  waitForFrameTime(s, *memorySoundOps(), B, kWaitExit);
   EXPECT_EQ(sleeps, 3);
 }
 

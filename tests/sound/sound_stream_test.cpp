@@ -11,6 +11,7 @@
 #include "movie/movie_info.h"
 #include "platform/memory/sound_memory.h"
 #include "sound/sound_stream.h"
+#include "support/test_files.h"
 
 namespace korvel {
 namespace {
@@ -34,16 +35,21 @@ class SoundStreamTest : public ::testing::Test {
   }
 };
 
-TEST(StreamBufferBytes, NextMultipleOf256AboveTheRingsAudio) {
-  struct { uint32_t out, chunk, slots; int runo; uint32_t expect; } cases[] = {
-      {1, 511, 1, 0, 512},  {1, 512, 1, 0, 768},  {1, 700, 1, 0, 768},
-      {1, 511, 1, 1, 1024}, {1, 256, 1, 1, 768},  {4, 735, 3, 0, 8960},
-      {8, 735, 3, 1, 35328},
-      {8, 0x40000000, 8, 1, 0},  // would not fit in a signed 32-bit size
+TEST(StreamBufferBytes, NextMultipleOf256AboveTheRingsAudioCappedByTheFileAndTheBound) {
+  struct { uint32_t out, chunk, slots; int runo; uint64_t fileBytes; uint32_t expect; } cases[] = {
+      {1, 511, 1, 0, 0, 512},  {1, 512, 1, 0, 0, 768},  {1, 700, 1, 0, 0, 768},
+      {1, 511, 1, 1, 0, 1024}, {1, 256, 1, 1, 0, 768},  {4, 735, 3, 0, 0, 8960},
+      {8, 735, 3, 1, 0, 35328},
+      {4, 735, 3, 0, 1 << 20, 8960},  // a file that holds the ring's sound: unchanged
+      // A chunk size near the file's length: never more sound than the file holds.
+      {8, 1000000, 120, 0, 1000000, 8000256},
+      {8, 1000000, 120, 1, 1000000, 16000256},
+      {8, 0x40000000, 8, 1, 0, kMaxStreamBufferBytes},  // the fixed bound
+      {8, 0x40000000, 8, 1, 1ull << 40, kMaxStreamBufferBytes},
   };
   for (auto c : cases)
-    EXPECT_EQ(streamBufferBytes(c.out, c.chunk, c.slots, c.runo), c.expect)
-        << c.out << " x " << c.chunk << " x " << c.slots << " runo " << c.runo;
+    EXPECT_EQ(streamBufferBytes(c.out, c.chunk, c.slots, c.runo, c.fileBytes), c.expect)
+        << c.out << " x " << c.chunk << " x " << c.slots << " runo " << c.runo << " file " << c.fileBytes;
 }
 
 TEST_F(SoundStreamTest, OpenMakesAPlayingPrimaryAndAStoppedStreamBuffer) {
@@ -91,7 +97,7 @@ TEST_F(SoundStreamTest, EachFailedSetupStepHasItsMessage) {
   }
 }
 
-TEST_F(SoundStreamTest, HeaderValuesThatCannotMakeABufferFailTheSetup) {
+TEST_F(SoundStreamTest, HeaderValuesThatCannotMakeABufferFailTheSetupAndHugeChunksAreBounded) {
   theMovie.pcm.rate = 0;
   EXPECT_EQ(openSound(0), 0);
   EXPECT_STREQ(lastError(), "error DirectSound SetFormat");
@@ -99,8 +105,8 @@ TEST_F(SoundStreamTest, HeaderValuesThatCannotMakeABufferFailTheSetup) {
   theMovie.pcm.rate = 44100;
   theMovie.info.audioChunkBytes = 0x7FFFFFF0;
   soundStream.outBytesPerInByte = 8;
-  EXPECT_EQ(openSound(1), 0);
-  EXPECT_STREQ(lastError(), "error CreateSoundBuffer second");
+  EXPECT_EQ(openSound(1), 1);
+  EXPECT_EQ(soundStream.bufferBytes, static_cast<int32_t>(kMaxStreamBufferBytes));
 }
 
 TEST_F(SoundStreamTest, WithoutSoundNothingIsCreatedButPositionsAreCleared) {
@@ -166,6 +172,19 @@ TEST_F(SoundStreamTest, AFailedStartIsReportedAndThePlaybackGoesOnSilently) {
   EXPECT_EQ(playbackState.soundActive.load(), 0);
   closeSound();
   EXPECT_EQ(soundStream.stream, nullptr);
+}
+
+// A chunk size field near the file's length (one flipped bit does it): the playback's
+// stream buffer holds at most the sound the file can hold, not chunk x slots.
+TEST_F(SoundStreamTest, ThePlaybacksBufferIsCappedByTheMoviesLength) {
+  const std::string path = test::writeTestFile("stream-cap.bin", std::vector<uint8_t>(1000));
+  ASSERT_TRUE(openFileRead(path.c_str(), theMovie.file));
+  theMovie.info.audioChunkBytes = 900;
+  frameRing.slotCount = 120;
+  soundStream.outBytesPerInByte = 8;
+  EXPECT_EQ(openSound(0), 1);
+  EXPECT_EQ(soundStream.bufferBytes, 8192);  // 8 x 1000 = 8000, next multiple of 256
+  closeFile(theMovie.file);
 }
 
 }  // namespace

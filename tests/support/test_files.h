@@ -12,5 +12,9 @@ namespace korvel::test {
 std::string testFilePath(const std::string& name);
 // Writes bytes to testFilePath(name) and returns the path (empty on a write error).
 std::string writeTestFile(const std::string& name, const std::vector<uint8_t>& bytes);
+// Everything a shell command writes on its standard output (binary safe).
+std::string commandOutput(const std::string& command);
+// The text quoted for the shell as one word.
+std::string shellQuote(const std::string& text);
 
 }  // namespace korvel::test

@@ -37,13 +37,13 @@ std::string lastLine(const std::string& text) {
 
 std::string ToolRun::lastErrorLine() const { return lastLine(err); }
 
-ToolRun runTool(const std::vector<std::string>& args) {
+ToolRun runTool(const std::vector<std::string>& args, const std::string& shellPrefix) {
   const char* tool = std::getenv("KORVEL_TOOL");
   EXPECT_NE(tool, nullptr) << "KORVEL_TOOL is not set";
   ToolRun run;
   if (tool == nullptr) return run;
   const std::string out = testFilePath("tool.out"), err = testFilePath("tool.err");
-  std::string command = quoted(tool);
+  std::string command = shellPrefix + quoted(tool);
   for (const std::string& a : args) command += " " + quoted(a);
   command += " >" + quoted(out) + " 2>" + quoted(err);
   const int raw = std::system(command.c_str());

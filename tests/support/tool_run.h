@@ -14,8 +14,9 @@ struct ToolRun {
 };
 
 // Runs $KORVEL_TOOL with the arguments (each quoted for the shell); standard output and
-// error are captured in files of this process.
-ToolRun runTool(const std::vector<std::string>& args);
+// error are captured in files of this process. shellPrefix runs first in the same shell
+// ("ulimit -f 8; " to limit the size of the files the tool writes).
+ToolRun runTool(const std::vector<std::string>& args, const std::string& shellPrefix = "");
 // The same with the arguments as words separated by single spaces (no blanks in them).
 ToolRun runToolWords(const std::string& words);
 

@@ -122,5 +122,40 @@ TEST(AudioToolUsage, FailuresAndHelp) {
   EXPECT_EQ(runTool("--bogus a b").status, 2);
 }
 
+
+// A movie whose sound stream is empty (no frames, or frames whose audio sizes are all 0)
+// gives a valid WAVE file with no samples, from audio and from export --wav alike.
+TEST(AudioToolUsage, EmptySoundGivesAnEmptyWaveFile) {
+  MovieSpec spec;
+  spec.container = QEM;
+  spec.width = 8;
+  spec.height = 4;
+  spec.sampleCode = 2;
+  spec.channels = 2;
+  spec.rate = 22050;
+  spec.audioChunkBytes = 16;
+  const MovieFrameData silentFrame{std::vector<uint8_t>(64), std::vector<uint8_t>(16), 0};
+  const struct {
+    const char* name;
+    std::vector<MovieFrameData> frames;
+  } cases[] = {{"no-frames", {}}, {"zero-sizes", {silentFrame, silentFrame}}};
+  for (const auto& c : cases) {
+    const std::string movie = outputPath(std::string("empty-sound-") + c.name + ".qem");
+    ASSERT_TRUE(writeMovie(movie, spec, c.frames));
+    for (const std::string command : {"audio", "export"}) {
+      const std::string wav = outputPath(std::string("empty-sound-") + c.name + "-" + command + ".wav");
+      const ToolRun run = command == "audio" ? test::runTool({"audio", movie, wav})
+                                              : test::runTool({"export", movie, "--wav", wav});
+      ASSERT_EQ(run.status, 0) << c.name << " " << command << "\n" << run.err;
+      const std::vector<uint8_t> bytes = readBytes(wav);
+      ASSERT_EQ(bytes.size(), 44u) << c.name << " " << command;
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+      EXPECT_EQ(bytes[4], 36);  // RIFF size: the header after these 8 bytes, no data
+      EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 40, bytes.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel

@@ -95,7 +95,7 @@ TEST(FramesTool, ReportsFilesItCannotUse) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.lastErrorLine(), "unknown header error");
 
-  // The last frame's chunk is cut short: the frames before it are written.
+  // The last frame's chunk is cut short: the command fails and leaves no output file.
   std::vector<uint8_t> bytes;
   const std::string whole = writeTestMovie(test::TestCoding::Run, "frames-whole.qem", &bytes);
   const std::string cut = outputPath("frames-cut.qem");
@@ -103,7 +103,7 @@ TEST(FramesTool, ReportsFilesItCannotUse) {
   run = runTool(cut + " " + cut + ".out");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.lastErrorLine(), "frame read error");
-  EXPECT_EQ(readPixels(cut + ".out"), expectedPictures(test::TestCoding::Run, kFrames - 1, 0));
+  EXPECT_FALSE(std::filesystem::exists(cut + ".out"));
 
   EXPECT_EQ(runTool(whole).status, 2);  // no OUT
 }

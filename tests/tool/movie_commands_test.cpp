@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "authoring/movie_writer.h"
@@ -141,6 +142,35 @@ TEST(MovieCommandsTest, UsageAndHelp) {
     const ToolRun r = runTool({command, "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(std::string("korvel-tool ") + command + " FILE"), std::string::npos);
+  }
+}
+
+// The help fits a terminal of 80 columns, and every command it lists has its own section
+// in the manual page.
+TEST(MovieCommandsTest, HelpFitsEightyColumnsAndEveryCommandIsInTheManual) {
+  const ToolRun overview = runTool({"--help"});
+  ASSERT_EQ(overview.status, 0);
+  std::ifstream manual(std::string(KORVEL_SOURCE_DIR) + "/man/korvel-tool.1");
+  const std::string man((std::istreambuf_iterator<char>(manual)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(man.empty());
+  std::vector<std::string> texts = {overview.out};
+  std::istringstream lines(overview.out);
+  std::string line;
+  int listed = 0;
+  while (std::getline(lines, line)) {
+    // A command's line: two spaces, then its name.
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    ++listed;
+    EXPECT_NE(man.find("\n.SS " + name + "\n"), std::string::npos) << name << " has no section";
+    const ToolRun help = runTool({name, "--help"});
+    EXPECT_EQ(help.status, 0) << name;
+    texts.push_back(help.out);
+  }
+  EXPECT_GE(listed, 8);
+  for (const std::string& text : texts) {
+    std::istringstream in(text);
+    while (std::getline(in, line)) EXPECT_LE(line.size(), 80u) << line;
   }
 }
 

@@ -166,7 +166,7 @@ TEST_F(DialogFlowTest, QDuringTheSecondSkipsTheThird) {
   window = dialog();
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(s_.xdo(window, "key Escape"));
-  EXPECT_EQ(s_.wait(), 0);
+  EXPECT_EQ(s_.wait(), 0);  // Q is no failure: exit status 0
   const std::vector<std::vector<long>> playbacks = playbacksOf(s_.log());
   ASSERT_EQ(playbacks.size(), 2u);  // the third never started
   EXPECT_EQ(playbacks[0].size(), 11u);
@@ -188,7 +188,7 @@ TEST_F(DialogFlowTest, UnopenableFirstFileStopsTheSelection) {
   window = dialog();
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(s_.xdo(window, "key Escape"));
-  EXPECT_EQ(s_.wait(), 0);
+  EXPECT_EQ(s_.wait(), 1);  // the last movie tried could not be played
   EXPECT_TRUE(s_.log().empty());
   const std::string err = s_.errorText();
   const std::string message = "KORVEL: file open error\n";

@@ -173,10 +173,28 @@ TEST(HeadlessPlayerTest, RunsWithoutADisplay) {
 
   s.writeConfig({{"SIZE", "3"}});
   ASSERT_TRUE(s.start({}, false));
-  EXPECT_EQ(s.wait(), 0);
+  EXPECT_EQ(s.wait(), 1);  // nothing could be played
   EXPECT_NE(s.errorText().find("the Open File dialog needs a display"), std::string::npos)
       << s.errorText();
   EXPECT_EQ(s.readConfig(), (std::map<std::string, std::string>{{"SIZE", "3"}}));
+}
+
+
+// A screen size from the configuration file that no playback sets up: the display-mode
+// message, and standard error names the size and the file's line to mend.
+TEST(HeadlessPlayerTest, ScreenSizeTooLargeInTheConfigurationFileNamesTheFile) {
+  PlayerSession s(false);
+  ASSERT_TRUE(s.ready()) << s.reason();
+  s.writeConfig({{"SCREEN_X", "16384"}, {"SCREEN_Y", "16384"}});
+  ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-ns"}, false));
+  EXPECT_EQ(s.wait(), 1);
+  const std::string err = s.errorText();
+  EXPECT_NE(err.find("screen size 16384 x 16384 is larger than 7680 x 4320 (set by SCREEN_X/SCREEN_Y of " +
+                     s.configPath() + ")\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("KORVEL: DirectDraw SetDisplayMode error\n"), std::string::npos) << err;
+  EXPECT_TRUE(s.log().empty());
 }
 
 }  // namespace

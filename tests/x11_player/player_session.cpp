@@ -86,6 +86,8 @@ PlayerSession::PlayerSession(bool withX) {
   }
   std::filesystem::permissions(file("korvel"), std::filesystem::perms::owner_all, error);
   std::filesystem::create_directory(file("movies"), error);
+  // A portable set-up: the settings live beside this copy of the player.
+  std::ofstream(configPath(), std::ios::binary).flush();
   if (!writeMovie(movie("a.gor"), 10, 0xF800) || !writeMovie(movie("b.gor"), 15, 0x07E0) ||
       !writeMovie(movie("c.gor"), 20, 0x001F)) {
     reason_ = "cannot write the movies";
@@ -132,10 +134,19 @@ bool PlayerSession::start(const std::vector<std::string>& args, bool withDisplay
   argv.push_back("--present-log");
   argv.push_back(file("present.log"));
   std::vector<std::string> env;
+  // A variable of extraEnv replaces the one of this process's environment.
+  auto overridden = [&](const std::string& entry) {
+    for (const std::string& extra : extraEnv) {
+      const size_t equals = extra.find('=');
+      if (equals != std::string::npos && entry.compare(0, equals + 1, extra, 0, equals + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
-        entry.rfind("XDG_DATA_HOME=", 0) == 0) {
+        entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+        overridden(entry)) {
       continue;
     }
     env.push_back(entry);
@@ -147,6 +158,8 @@ bool PlayerSession::start(const std::vector<std::string>& args, bool withDisplay
   }
   // The file chooser's list of recent files stays in the session's folder.
   env.push_back("XDG_DATA_HOME=" + file("data"));
+  // The user's own settings (where no file lies beside the player) stay here too.
+  env.push_back("XDG_CONFIG_HOME=" + file("config"));
   env.push_back("KORVEL_NO_MESSAGE_BOX=1");
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
@@ -180,6 +193,8 @@ bool PlayerSession::running() {
   }
   return true;
 }
+
+bool PlayerSession::sendSignal(int sig) const { return pid_ > 0 && ::kill(pid_, sig) == 0; }
 
 int PlayerSession::wait(int timeoutMs) {
   if (pid_ <= 0) return status_;

@@ -3,8 +3,9 @@
 // from its present log, its standard error (where every message box's text goes) and
 // its configuration file.
 //
-// Each session has its own folder with a copy of the player, so the configuration file
-// beside the program belongs to that session alone; the folder "movies" in it with three
+// Each session has its own folder with a copy of the player and an empty configuration
+// file beside it (a portable set-up), so that file belongs to that session alone, and
+// XDG_CONFIG_HOME is the folder "config" in it; the folder "movies" in it with three
 // small movies alone: a.gor (10 frames), b.gor (15 frames), c.gor (20 frames), one
 // colour each, no sound; and demo.lub beside the program, the tool's demo movie of 120
 // frames with sound.
@@ -49,6 +50,8 @@ class PlayerSession {
   std::string file(const std::string& name) const { return dir_.file(name); }
   std::string movie(const std::string& name) const { return dir_.file("movies/" + name); }
   std::string configPath() const { return dir_.file(".korvel"); }
+  // The user's own configuration file, used when none lies beside the player.
+  std::string userConfigPath() const { return dir_.file("config/korvel/.korvel"); }
   const XvfbSession& x() const { return x_; }
 
   // Writes the configuration file from key/value pairs (CR LF lines).
@@ -63,6 +66,8 @@ class PlayerSession {
   // Waits for the player to end; its exit status, or -1 after timeoutMs (it is killed).
   int wait(int timeoutMs = 10000);
   bool running();
+  // Sends sig to the running player; false when none runs.
+  bool sendSignal(int sig) const;
 
   std::vector<PresentLine> log() const;
   std::string errorText() const;

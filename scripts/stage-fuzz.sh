@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The fuzz targets: built with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, each run for a short fixed time (KORVEL_FUZZ_SECONDS,
+# 20 s by default) on top of its seed corpus; any failure fails the stage and names the
+# input (scripts/fuzz.sh).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh fuzz || exit 1
+seconds=${KORVEL_FUZZ_SECONDS:-20}
+build=${KORVEL_FUZZ_BUILD:-build-fuzz}
+export KORVEL_FUZZ_BUILD=$build
+mkdir -p "$build"
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_FUZZ=ON \
+  -DKORVEL_LINUX_EDITION=OFF -DKORVEL_TESTS=OFF -DKORVEL_BENCH=OFF >"$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+targets=$(scripts/fuzz.sh --list)
+cmake --build "$build" -j "${KORVEL_JOBS:-$(nproc)}" --target $(for t in $targets; do echo "korvel_fuzz_$t"; done) || exit 1
+status=0
+for target in $targets; do
+  KORVEL_JOBS=${KORVEL_JOBS:-$(nproc)} scripts/fuzz.sh "$target" "$seconds" | grep -v '^ninja: no work to do' || status=1
+done
+exit $status

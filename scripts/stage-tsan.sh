@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# ThreadSanitizer over the suites where threads meet: the playback, reader, ring and
+# input suites (tests/app), the player binary (tests/player), the file loop and the
+# sound suites. Any race report fails the test that shows it.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh linux || exit 1
+jobs=${KORVEL_JOBS:-$(nproc)}
+dir=build-tsan
+mkdir -p "$dir"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_TSAN=ON -DKORVEL_BENCH=OFF \
+  >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+suites=(app player file_loop sound)
+cmake --build "$dir" -j "$jobs" --target korvel korvel-tool $(printf 'korvel_%s_tests ' "${suites[@]}") || exit 1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+labels=$(IFS='|'; echo "^(${suites[*]})\$")
+(cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -L "$labels")
