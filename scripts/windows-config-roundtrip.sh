@@ -28,7 +28,11 @@ cd "$work"
 export KORVEL_NO_MESSAGE_BOX=1
 movie=$work/movie.gor
 "$(dirname "$linux_player")/korvel-tool" demo "$movie" --seconds 1 --container gor >/dev/null
-linux() { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$work/linux/korvel" "$@" 2>/dev/null; }
+# The Linux edition keeps its settings beside itself only where a ".korvel" is already
+# there (else in the user's folder, here a folder of the test's own).
+linux() {
+  XDG_CONFIG_HOME="$work/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$work/linux/korvel" "$@" 2>/dev/null
+}
 windows() { "$here/wine-run.sh" "$work/windows/korvel.exe" "$@" 2>/dev/null; }
 without_path() { grep -av '^FILE_PATH = ' "$1"; }
 passed=0
@@ -46,7 +50,7 @@ check() {  # name, first file, second file
 n=0
 for settings in "-s640,480 -d3 -9 -delay1 -NTSC -wait -o" "-s1024,768 -w -36 -runo -l"; do
   n=$((n + 1))
-  rm -f linux/.korvel windows/.korvel
+  rm -f windows/.korvel
   windows movie.gor $settings -np -nl -ns
   cp windows/.korvel "windows-$n.korvel"
   cp "windows-$n.korvel" linux/.korvel
@@ -54,7 +58,8 @@ for settings in "-s640,480 -d3 -9 -delay1 -NTSC -wait -o" "-s1024,768 -w -36 -ru
   cp linux/.korvel "linux-from-windows-$n.korvel"
   check "Windows to Linux ($settings)" "windows-$n.korvel" "linux-from-windows-$n.korvel"
 
-  rm -f linux/.korvel windows/.korvel
+  rm -f windows/.korvel
+  : >linux/.korvel
   linux "$movie" $settings -np -nl -ns
   cp linux/.korvel "linux-$n.korvel"
   cp "linux-$n.korvel" windows/.korvel
