@@ -1,22 +1,29 @@
 #include "app/file_loop.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "platform/program.h"
 
 namespace korvel {
 
 namespace {
 
-// dir + "/" + name into out (kPathBytes); the separator is left out when dir already
-// ends in one. false when the joined path would not fit.
+// dir + a separator + name into out (kPathBytes): the separator the folder already uses
+// last, else the system's own ('/', on Windows '\\'); none when dir already ends in one.
+// false when the joined path would not fit.
 bool joinPath(const char* dir, const char* name, char* out) {
   const size_t dirLength = std::strlen(dir);
-  const bool slash = dirLength == 0 || dir[dirLength - 1] != '/';
+  const std::string_view folder(dir, dirLength);
+  const size_t last = folder.find_last_of(folderSeparators());
+  const char separator = last != std::string_view::npos ? folder[last] : folderSeparators()[0];
+  const bool slash = dirLength == 0 || last != dirLength - 1;
   const size_t total = dirLength + (slash ? 1 : 0) + std::strlen(name);
   if (total >= static_cast<size_t>(kPathBytes)) return false;
   std::memcpy(out, dir, dirLength);
   size_t at = dirLength;
-  if (slash) out[at++] = '/';
+  if (slash) out[at++] = separator;
   std::memcpy(out + at, name, std::strlen(name) + 1);
   return true;
 }

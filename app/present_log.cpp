@@ -12,6 +12,7 @@
 #include "display/display_device.h"
 #include "settings/player_settings.h"
 #include "sound/sound_stream.h"
+#include "platform/file.h"
 
 namespace korvel {
 
@@ -27,7 +28,7 @@ std::vector<uint8_t> pictureBytes;
 
 bool openPresentLog(const std::string& path) {
   closePresentLog();
-  logFile = std::fopen(path.c_str(), "w");
+  logFile = korvel::openStdioFile(path.c_str(), "w");
   if (logFile == nullptr) {
     std::fprintf(stderr, "korvel: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return false;

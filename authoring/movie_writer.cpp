@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/file.h"
+
 namespace korvel {
 
 namespace {
@@ -139,7 +141,7 @@ std::vector<uint8_t> buildMovie(const MovieSpec& spec, const std::vector<MovieFr
 bool writeMovie(const std::string& path, const MovieSpec& spec,
                 const std::vector<MovieFrameData>& frames) {
   const std::vector<uint8_t> bytes = buildMovie(spec, frames);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = korvel::openStdioFile(path.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   return std::fclose(out) == 0 && written;

@@ -1,4 +1,5 @@
 #include "authoring/wav_reader.h"
+#include "platform/file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -114,7 +115,7 @@ WavStream::~WavStream() {
 }
 
 bool WavStream::open(const std::string& path, std::string& error) {
-  file = std::fopen(path.c_str(), "rb");
+  file = korvel::openStdioFile(path.c_str(), "rb");
   if (file == nullptr) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;

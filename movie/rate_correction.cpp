@@ -15,10 +15,14 @@ constexpr double kMaxSamplesDue = 9.0e18;
 // Stored bytes of audio up to frame k: two bytes per sample and channel for 16-bit
 // sound; for 4-bit ADPCM, where one stored byte holds two samples, half a byte per
 // sample and channel, rounded down. Entry k is the difference of two such totals, so
-// the sum of the entries never drifts from the total.
-unsigned __int128 storedBytesDue(uint64_t samples, const PcmFormat& pcm) {
-  const unsigned __int128 values = static_cast<unsigned __int128>(samples) * pcm.channels;
-  return pcm.sampleCode == 3 ? values / 2 : values * 2;
+// the sum of the entries never drifts from the total. 64-bit arithmetic that saturates
+// (32-bit targets have no 128-bit integers): UINT64_MAX when the total does not fit.
+uint64_t storedBytesDue(uint64_t samples, const PcmFormat& pcm) {
+  uint64_t values = 0;
+  if (__builtin_mul_overflow(samples, uint64_t{pcm.channels}, &values)) return UINT64_MAX;
+  if (pcm.sampleCode == 3) return values / 2;
+  uint64_t bytes = 0;
+  return __builtin_mul_overflow(values, uint64_t{2}, &bytes) ? UINT64_MAX : bytes;
 }
 
 void applyCorrection(Movie& movie, double factor) {
@@ -29,7 +33,7 @@ void applyCorrection(Movie& movie, double factor) {
   // rate times a fine frame period does not wrap.
   const uint64_t base = uint64_t{movie.pcm.rate} * info.framePeriod / info.timeBase;
   const double step = static_cast<double>(base) * factor;
-  unsigned __int128 previous = 0;
+  uint64_t previous = 0;
   for (uint32_t k = 0; k < info.frameCount; ++k) {
     // Samples per channel due from the start of the movie to frame k: k * step rounded
     // to the nearest whole sample.
@@ -38,8 +42,9 @@ void applyCorrection(Movie& movie, double factor) {
       sizes[k] = UINT32_MAX;
       continue;
     }
-    const unsigned __int128 due = storedBytesDue(static_cast<uint64_t>(samples), movie.pcm);
-    const unsigned __int128 entry = due - previous;
+    const uint64_t due = storedBytesDue(static_cast<uint64_t>(samples), movie.pcm);
+    // Totals only grow with k, so a total that no longer fits stays so: the largest step.
+    const uint64_t entry = due == UINT64_MAX ? UINT64_MAX : due - previous;
     sizes[k] = entry > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(entry);
     previous = due;
   }

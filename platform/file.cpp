@@ -96,4 +96,9 @@ void closeFile(FileHandle& file) {
   file.fd = -1;
 }
 
+std::FILE* openStdioFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  return std::fopen(path, mode);
+}
+
 }  // namespace korvel

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace korvel {
 
@@ -31,5 +32,9 @@ int64_t filePositionOf(FileHandle& file);
 int64_t fileLength(FileHandle& file);
 // Closes the file if it is open; safe to call twice.
 void closeFile(FileHandle& file);
+
+// A standard stream on the file at path (UTF-8), opened with fopen's mode ("rb", "wb",
+// "w", ...); nullptr when it cannot be opened.
+std::FILE* openStdioFile(const char* path, const char* mode);
 
 }  // namespace korvel

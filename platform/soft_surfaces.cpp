@@ -141,6 +141,18 @@ int softColorFill(DisplaySurface* surface, uint16_t colour) {
   return kDisplayOk;
 }
 
+void scalePixels(uint16_t* dst, int32_t dstPitch, int32_t tw, int32_t th, const uint16_t* src, int32_t srcPitch,
+                 int32_t sw, int32_t sh, std::vector<int32_t>& columnMap) {
+  columnMap.resize(static_cast<size_t>(tw));
+  int32_t* map = columnMap.data();
+  for (int32_t x = 0; x < tw; ++x) map[x] = nearest(x, tw, sw);
+  for (int32_t y = 0; y < th; ++y) {
+    const uint16_t* s = src + static_cast<size_t>(nearest(y, th, sh)) * srcPitch;
+    uint16_t* d = dst + static_cast<size_t>(y) * dstPitch;
+    for (int32_t x = 0; x < tw; ++x) d[x] = s[map[x]];
+  }
+}
+
 int softBlt(DisplaySurface* target, const DisplayRect& targetRect, DisplaySurface* source,
             const DisplayRect& sourceRect) {
   if (!usable(target) || !usable(source) || target->owner != source->owner) return kDisplayInvalid;
@@ -173,14 +185,7 @@ int softBlt(DisplaySurface* target, const DisplayRect& targetRect, DisplaySurfac
                   static_cast<size_t>(tw) * 2);
     return kDisplayOk;
   }
-  object->columnMap.resize(static_cast<size_t>(tw));
-  int32_t* map = object->columnMap.data();
-  for (int32_t x = 0; x < tw; ++x) map[x] = nearest(x, tw, sw);
-  for (int32_t y = 0; y < th; ++y) {
-    const uint16_t* s = src + static_cast<size_t>(nearest(y, th, sh)) * srcPitch;
-    uint16_t* d = dst + static_cast<size_t>(y) * tc.pitch;
-    for (int32_t x = 0; x < tw; ++x) d[x] = s[map[x]];
-  }
+  scalePixels(dst, tc.pitch, tw, th, src, srcPitch, sw, sh, object->columnMap);
   return kDisplayOk;
 }
 
@@ -296,12 +301,8 @@ int softReadVisible(DisplayObject* object, uint16_t* out, int32_t outPitch) {
     const DisplayRect& t = o->overlayTarget;
     const int32_t tw = t.right - t.left, th = t.bottom - t.top;
     const int32_t sw = s.right - s.left, sh = s.bottom - s.top;
-    const uint16_t* ofront = o->buffers[0];
-    for (int32_t y = 0; y < th; ++y) {
-      const uint16_t* srow = ofront + static_cast<size_t>(s.top + nearest(y, th, sh)) * o->pitch + s.left;
-      uint16_t* drow = out + static_cast<size_t>(t.top + y) * outPitch + t.left;
-      for (int32_t x = 0; x < tw; ++x) drow[x] = srow[nearest(x, tw, sw)];
-    }
+    scalePixels(out + static_cast<size_t>(t.top) * outPitch + t.left, outPitch, tw, th,
+                o->buffers[0] + static_cast<size_t>(s.top) * o->pitch + s.left, o->pitch, sw, sh, object->columnMap);
   }
   return kDisplayOk;
 }

@@ -50,6 +50,12 @@ struct DisplayObject {
 
 constexpr int32_t kMaxSurfaceSide = 16384;
 
+// Nearest-neighbour scaling of sw × sh source pixels onto tw × th target pixels, the
+// first and last rows and columns onto the target's first and last (pitches in pixels;
+// columnMap is scratch). Also used by backends whose own scaling would round otherwise.
+void scalePixels(uint16_t* dst, int32_t dstPitch, int32_t tw, int32_t th, const uint16_t* src, int32_t srcPitch,
+                 int32_t sw, int32_t sh, std::vector<int32_t>& columnMap);
+
 int softCreate(DisplayObject** out);
 int softSetDisplayMode(DisplayObject* object, int32_t width, int32_t height, int32_t bits);
 int softCreateSurface(DisplayObject* object, const SurfaceRequest& request, DisplaySurface** out);

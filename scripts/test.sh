@@ -4,7 +4,7 @@
 # suites. Prints each stage's time and exits non-zero when any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-stages=(linux tsan fuzz web)
+stages=(linux tsan fuzz web windows)
 status=0
 summary=()
 for stage in "${stages[@]}"; do

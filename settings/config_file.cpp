@@ -1,14 +1,12 @@
 #include "settings/config_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file.h"
+#include "platform/program.h"
 #include "settings/cp932.h"
 
 namespace korvel {
@@ -79,6 +77,14 @@ int32_t readNumber(const char* text) {
   return static_cast<int32_t>(value);
 }
 
+// filePath from FILE_PATH's stored bytes; empty when they are no path of this system or
+// the path does not fit.
+void setFilePath(const char* stored, PlayerSettings& s) {
+  std::string path;
+  if (!utf8FromStoredPath(stored, path) || path.size() >= sizeof s.filePath) path.clear();
+  std::memcpy(s.filePath, path.c_str(), path.size() + 1);
+}
+
 void applyKey(const char* key, const char* value, PlayerSettings& s) {
   auto is = [&](const char* name) { return std::strcmp(key, name) == 0; };
   auto valueIs = [&](const char* text) { return std::strcmp(value, text) == 0; };
@@ -120,7 +126,7 @@ void applyKey(const char* key, const char* value, PlayerSettings& s) {
   } else if (is("BLT_WAIT")) {
     s.bltWait = valueIs("ON") ? 1 : 0;
   } else if (is(kFilePathKey)) {
-    std::snprintf(s.filePath, sizeof s.filePath, "%s", value);
+    setFilePath(value, s);
   }
 }
 
@@ -136,24 +142,12 @@ void readLongFilePath(TextReader& reader, const char* start, PlayerSettings& s) 
       fits = false;
     }
   }
-  if (fits) std::memcpy(s.filePath, path.c_str(), path.size() + 1);
+  if (fits) setFilePath(path.c_str(), s);
 }
 
-bool makeParentFolders(const char* filePath) {
-  std::string folder = filePath;
-  const std::size_t slash = folder.rfind('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  folder.resize(slash);
-  for (std::size_t at = 1; at <= folder.size(); ++at) {
-    if (at == folder.size() || folder[at] == '/') {
-      const std::string part = folder.substr(0, at);
-      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
-  return true;
-}
-
-constexpr char kBanner[] = "# KORVEL for Linux SDL/GTK - QEM/LUB/GOR/TAM player #";
+// One banner for every edition, so that a file goes from one edition to another and back
+// unchanged.
+constexpr char kBanner[] = "# KORVEL for Windows DirectX/Linux: QEM/LUB/GOR/TAM #";
 static_assert(sizeof kBanner - 1 == 53, "the banner is as wide as the rule above it");
 constexpr char kRule[] = "#####################################################";
 static_assert(sizeof kRule - 1 == 53);
@@ -163,9 +157,11 @@ static_assert(sizeof kRule - 1 == 53);
 void directoryOf(const char* path, char* out, int outSize) {
   if (outSize <= 0) return;
   std::snprintf(out, static_cast<std::size_t>(outSize), "%s", path);
-  char* slash = std::strrchr(out, '/');
-  if (slash) {
-    slash[1] = '\0';
+  char* cut = nullptr;
+  for (char* p = out; *p != '\0'; ++p)
+    if (std::strchr(folderSeparators(), *p) != nullptr) cut = p;
+  if (cut) {
+    cut[1] = '\0';
   } else {
     out[0] = '\0';
   }
@@ -173,30 +169,34 @@ void directoryOf(const char* path, char* out, int outSize) {
 
 namespace {
 
-bool fileExists(const char* path) { return ::access(path, F_OK) == 0; }
-bool fileWritable(const char* path) { return ::access(path, W_OK) == 0; }
+bool fileExists(const char* path) { return pathExists(path); }
+bool fileWritable(const char* path) { return pathWritable(path); }
 
-// The user's own file: $XDG_CONFIG_HOME/korvel/.korvel, else ~/.config/korvel/.korvel.
-std::string userConfigPath(const char* xdgConfigHome, const char* home) {
-  if (xdgConfigHome && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/korvel/" + kConfigFileName;
-  if (home && home[0] == '/') return std::string(home) + "/.config/korvel/" + kConfigFileName;
-  return std::string();
-}
+// The user's own file in a folder that ends in a separator (none when it is empty).
+std::string userConfigPath(const std::string& folder) { return folder.empty() ? folder : folder + kConfigFileName; }
 
 bool fits(const std::string& path) { return !path.empty() && path.size() < static_cast<std::size_t>(kPathBytes); }
 
 }  // namespace
 
-ConfigPlace chooseConfigPlace(const char* programPath, const char* xdgConfigHome, const char* home,
-                              bool (*exists)(const char* path), bool (*writable)(const char* path)) {
+namespace {
+
+// The place for a program whose user file would be user; besideWhenWritable: a program
+// whose folder can be written keeps its settings there even before the file exists (the
+// Windows rule).
+ConfigPlace choosePlace(const char* programPath, std::string user, bool besideWhenWritable,
+                        bool (*exists)(const char* path), bool (*writable)(const char* path)) {
   if (exists == nullptr) exists = fileExists;
   if (writable == nullptr) writable = fileWritable;
   ConfigPlace place;
-  std::string user = userConfigPath(xdgConfigHome, home);
   if (!fits(user)) user.clear();
   char folder[kPathBytes];
   directoryOf(programPath ? programPath : "", folder);
   const std::string beside = folder[0] != '\0' ? std::string(folder) + kConfigFileName : std::string();
+  if (besideWhenWritable && fits(beside) && !exists(beside.c_str()) && folderWritable(folder)) {
+    place.write = beside;
+    return place;
+  }
   if (fits(beside) && exists(beside.c_str())) {
     place.reads.push_back(beside);
     if (writable(beside.c_str())) {
@@ -215,11 +215,16 @@ ConfigPlace chooseConfigPlace(const char* programPath, const char* xdgConfigHome
   return place;
 }
 
+}  // namespace
+
+ConfigPlace chooseConfigPlace(const char* programPath, const char* xdgConfigHome, const char* home,
+                              bool (*exists)(const char* path), bool (*writable)(const char* path)) {
+  return choosePlace(programPath, userConfigPath(xdgConfigFolder(xdgConfigHome, home)), false, exists, writable);
+}
+
 ConfigPlace buildConfigPlace() {
-  char program[kPathBytes];
-  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-  program[length > 0 ? length : 0] = '\0';
-  return chooseConfigPlace(program, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const std::string program = programFilePath();
+  return choosePlace(program.c_str(), userConfigPath(userConfigFolder()), settingsBesideProgram(), nullptr, nullptr);
 }
 
 void trimLineEnd(char* line) {
@@ -243,7 +248,7 @@ int splitKeyValue(const char* line, char* key, char* value) {
 }
 
 void readConfig(const char* configPath, PlayerSettings& settings) {
-  std::FILE* file = std::fopen(configPath, "rb");
+  std::FILE* file = openStdioFile(configPath, "rb");
   if (!file) {
     // No file yet is the first run; anything else is worth saying.
     if (errno != ENOENT) std::fprintf(stderr, "korvel: cannot read %s: %s\n", configPath, std::strerror(errno));
@@ -280,8 +285,11 @@ void readConfig(const char* configPath, PlayerSettings& settings) {
 bool configFileText(const PlayerSettings& s, const char* currentPath, std::string& out) {
   // A path holding a line end cannot be kept on one line: it is left out rather than
   // let it start lines of its own.
+  // A path with no stored form (on Windows: no code page 932 form) is left out too:
+  // an empty FILE_PATH, never a damaged one.
+  std::string path;
   const bool pathFits = std::strpbrk(currentPath, "\r\n\x1A") == nullptr;
-  const std::string path = pathFits ? currentPath : "";
+  if (!pathFits || !storedPathFromUtf8(currentPath, path)) path.clear();
   const char* rate = s.runo == 1 ? "RATE     = RUNO" : s.ntsc == 1 ? "RATE     = NTSC" : "RATE     = NORMAL";
   const int32_t copies = s.gridSide >= 2 && s.gridSide <= 6 ? s.gridSide * s.gridSide : 1;
 
@@ -354,7 +362,7 @@ int writeConfig(const char* configPath, const PlayerSettings& settings, const ch
     return 0;
   };
   if (!makeParentFolders(configPath)) return fail(errno);
-  std::FILE* file = std::fopen(configPath, "wb");
+  std::FILE* file = openStdioFile(configPath, "wb");
   if (!file) return fail(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int writeError = written ? 0 : errno;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/message_box.h"
+#include "platform/program.h"
 #include "settings/config_file.h"
 
 namespace korvel {
@@ -27,15 +28,15 @@ int packSelection(const std::vector<std::string>& files, char* path, int pathSiz
     const std::string& file = files[0];
     if (file.size() + 1 > size) return 0;
     std::memcpy(path, file.c_str(), file.size() + 1);
-    const std::size_t slash = file.rfind('/');
+    const std::size_t slash = file.find_last_of(folderSeparators());
     fileOffset = static_cast<int>(slash == std::string::npos ? 0 : slash + 1);
     return 1;
   }
   // The folder all files share, up to and with its last '/'.
-  std::string shared = files[0].substr(0, files[0].rfind('/') + 1);
+  std::string shared = files[0].substr(0, files[0].find_last_of(folderSeparators()) + 1);
   for (const std::string& file : files) {
     while (!shared.empty() && file.compare(0, shared.size(), shared) != 0) {
-      shared.resize(shared.rfind('/', shared.size() - 2) + 1);
+      shared.resize(shared.find_last_of(folderSeparators(), shared.size() - 2) + 1);
     }
   }
   const std::string folder = shared.size() > 1 ? shared.substr(0, shared.size() - 1) : shared;

@@ -1,8 +1,15 @@
 #include "tools/atomic_output.h"
+#include "platform/file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+// MinGW's C runtime: files not inherited and in binary mode; _commit flushes to disk.
+#include <io.h>
+#define O_CLOEXEC (O_NOINHERIT | O_BINARY)
+#define fsync _commit
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +29,7 @@ bool AtomicOutput::open() {
   }
   struct stat st;
   if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    file_ = std::fopen(path_.c_str(), "wb");
+    file_ = korvel::openStdioFile(path_.c_str(), "wb");
     if (file_ == nullptr) {
       fail(errno);
       return false;

@@ -2,6 +2,10 @@
 // a WAV file, decoded with the player's own decoders, for ffmpeg and image tools.
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <direct.h>
+#define mkdir(path, mode) _mkdir(path)  // MinGW's C runtime takes no mode
+#endif
 
 #include <cerrno>
 #include <cstdio>

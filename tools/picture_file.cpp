@@ -1,4 +1,5 @@
 #include "tools/picture_file.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,7 +29,7 @@ bool lengthOf(std::FILE* f, uint64_t& bytes) {
 
 bool openPicturesOrFail(const std::string& path, PictureFile& out) {
   if (path != "-") {
-    out.file = std::fopen(path.c_str(), "rb");
+    out.file = korvel::openStdioFile(path.c_str(), "rb");
     return out.file != nullptr && lengthOf(out.file, out.bytes);
   }
   out.file = std::tmpfile();

@@ -1,4 +1,5 @@
 #include "tools/read_all.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +9,7 @@ namespace korvel::tool {
 
 bool readAll(const std::string& path, std::vector<uint8_t>& bytes) {
   const bool useStdin = path == "-";
-  FILE* f = useStdin ? stdin : std::fopen(path.c_str(), "rb");
+  FILE* f = useStdin ? stdin : korvel::openStdioFile(path.c_str(), "rb");
   if (f == nullptr) {
     std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), std::strerror(errno));
     return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/last_error.h"
+#include "platform/program.h"
 #include "tools/tool_command.h"
 
 namespace korvel::tool {
@@ -84,11 +85,14 @@ int failWithLastError(const char* fallback) {
 
 int main(int argc, char** argv) {
   using namespace korvel::tool;
-  if (argc < 2) {
+  // Pictures, sound and movies go through the standard streams as bytes.
+  korvel::useBinaryStandardStreams();
+  const std::vector<std::string> arguments = korvel::programArguments(argc, argv);
+  if (arguments.empty()) {
     std::fprintf(stderr, "usage: korvel-tool COMMAND [ARGS...] (korvel-tool --help lists the commands)\n");
     return 2;
   }
-  const std::string name = argv[1];
+  const std::string name = arguments[0];
   if (name == "--help" || name == "-h" || name == "help") {
     printOverview(stdout);
     return 0;
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
     std::printf("korvel-tool %s\n", KORVEL_VERSION);
     return 0;
   }
-  std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<std::string> args(arguments.begin() + 1, arguments.end());
   for (const Command& c : commands()) {
     if (name == c.name) return c.run(args);
   }

@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -104,6 +105,11 @@ void closeFile(FileHandle& file) {
     *open = OpenFile{};
   }
   file.fd = -1;
+}
+
+std::FILE* openStdioFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  return std::fopen(path, mode);
 }
 
 }  // namespace korvel

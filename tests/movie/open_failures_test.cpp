@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals), [](
   return n;
 });
 
+#ifndef _WIN32  // FIFOs and device files are POSIX things
 // Paths that name no movie file: each is refused at once with the box's text, and
 // standard error says why. Opening a FIFO that no one writes to must not wait.
 TEST(RefusalTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
@@ -254,6 +255,7 @@ TEST(RefusalTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   }
   ::unlink(fifo.c_str());
 }
+#endif
 
 // An allocator that fails from its failAt-th call on.
 int allocationCalls = 0;

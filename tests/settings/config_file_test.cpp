@@ -15,6 +15,16 @@
 namespace korvel {
 namespace {
 
+// How the system stores FILE_PATH: the path's own UTF-8 bytes on POSIX systems, its code
+// page 932 form on Windows; and whether a backslash separates folders.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+// "/m/動画 1.qem" as FILE_PATH stores it.
+const std::string kStoredMoviePath = kWindows ? "/m/\x93\xae\x89\xe6 1.qem" : "/m/動画 1.qem";
+
 using Change = std::function<void(PlayerSettings&)>;
 
 void writeBytes(const std::string& path, const std::string& bytes) {
@@ -41,7 +51,8 @@ TEST(DirectoryOfTest, CutsAfterTheLastSlash) {
       {"", ""},
       // UTF-8 names: no byte of a multibyte character is a '/', and "ソ" (whose code page
       // 932 form ends in the byte of a backslash) is no separator at all.
-      {"/動画/ソ表\\x.lub", "/動画/"},
+      {"/動画/ソ表\\x.lub", kWindows ? "/動画/ソ表\\" : "/動画/"},
+      {"C:\\movies\\a.qem", kWindows ? "C:\\movies\\" : ""},
       {"/home/ソフト/korvel", "/home/ソフト/"},
   };
   for (const Case& c : cases) {
@@ -197,8 +208,11 @@ const ReadCase kReadCases[] = {
     {"overlay other", "OVERLAY = YES\n", [](PlayerSettings& s) { s.overlay = 0; }},
     {"blt wait", "BLT_WAIT = ON\n", [](PlayerSettings& s) { s.bltWait = 1; }},
     {"blt wait other", "BLT_WAIT = 1\n", [](PlayerSettings& s) { s.bltWait = 0; }},
-    {"file path", "FILE_PATH = /m/動画 1.qem\n",
+    {"file path", "FILE_PATH = " + kStoredMoviePath + "\n",
      [](PlayerSettings& s) { std::strcpy(s.filePath, "/m/動画 1.qem"); }},
+    // A lone lead byte is no code page 932 text: on Windows no path at all.
+    {"file path not in the stored form", "FILE_PATH = /m/\x81\n",
+     [](PlayerSettings& s) { std::strcpy(s.filePath, kWindows ? "" : "/m/\x81"); }},
     {"file path empty", "FILE_PATH = \n", [](PlayerSettings& s) { s.filePath[0] = '\0'; }},
     {"no blanks around =", "SOUND=OFF\nLOOP=2\n",
      [](PlayerSettings& s) { s.sound = 0; s.afterPlay = 2; }},
@@ -254,8 +268,8 @@ TEST(ConfigReadTest, MissingFileChangesNothing) {
 
 TEST(ConfigReadTest, LongFilePathIsReadWholeAndNeverSplitIntoKeys) {
   // A path longer than one piece whose later part looks like a setting line.
-  const std::string path = "/" + std::string(300, 'd') + "/SOUND = OFF/" + std::string(20, 'e');
-  const std::string tooLong = "/" + std::string(kPathBytes, 'f');
+  const std::string path = std::string("/").append(300, 'd') + "/SOUND = OFF/" + std::string(20, 'e');
+  const std::string tooLong = std::string("/").append(kPathBytes, 'f');
   struct Case {
     std::string file;
     std::string filePath;
@@ -310,8 +324,13 @@ TEST(ConfigWriteTest, MatchesTheGoldenFilesByteForByte) {
   for (const Case& c : cases) {
     std::string text;
     ASSERT_TRUE(configFileText(c.settings, c.currentPath, text));
-    if (update) writeBytes(goldenPath(c.golden), text);
-    EXPECT_EQ(text, readBytes(goldenPath(c.golden))) << c.golden;
+    if (update && !kWindows) writeBytes(goldenPath(c.golden), text);
+    std::string golden = readBytes(goldenPath(c.golden));
+    const std::string utf8Path = "FILE_PATH = /home/user/動画/テスト.qem";
+    const std::size_t at = golden.find(utf8Path);
+    if (kWindows && at != std::string::npos)
+      golden.replace(at, utf8Path.size(), "FILE_PATH = /home/user/\x93\xae\x89\xe6/\x83\x65\x83\x58\x83\x67.qem");
+    EXPECT_EQ(text, golden) << c.golden;
   }
 }
 
@@ -357,7 +376,7 @@ TEST(ConfigWriteTest, LinesForEachValue) {
 }
 
 TEST(ConfigWriteTest, PathsAreWrittenWholeOrNotAtAll) {
-  const std::string longPath = "/" + std::string(kPathBytes - 2, 'p');
+  const std::string longPath = std::string("/").append(kPathBytes - 2, 'p');
   struct Case {
     std::string currentPath;
     std::string line;
@@ -367,8 +386,10 @@ TEST(ConfigWriteTest, PathsAreWrittenWholeOrNotAtAll) {
       // A line end inside a file name would start a line of its own.
       {"/m/a\nSOUND = OFF", "\r\nFILE_PATH = \r\n"},
       {"/m/a\rb", "\r\nFILE_PATH = \r\n"},
-      // Names with no code page 932 form keep their own bytes.
-      {"/m/\xf0\x9f\x8e\xac \xc3\xa9.qem", "\r\nFILE_PATH = /m/\xf0\x9f\x8e\xac \xc3\xa9.qem\r\n"},
+      // Names with no code page 932 form keep their own bytes; on Windows, which stores
+      // code page 932, the path is left out rather than damaged.
+      {"/m/\xf0\x9f\x8e\xac \xc3\xa9.qem",
+       kWindows ? "\r\nFILE_PATH = \r\n" : "\r\nFILE_PATH = /m/\xf0\x9f\x8e\xac \xc3\xa9.qem\r\n"},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -410,7 +431,7 @@ const RoundTrip kRoundTrips[] = {
     {"filePath takes currentPath", [](PlayerSettings& s) { std::strcpy(s.filePath, "/old"); },
      [](PlayerSettings& s) { std::strcpy(s.filePath, "/new/動画 ①.lub"); }, "/new/動画 ①.lub"},
     {"long path", kSame,
-     [](PlayerSettings& s) { std::strcpy(s.filePath, ("/" + std::string(2000, 'q')).c_str()); },
+     [](PlayerSettings& s) { std::strcpy(s.filePath, (std::string("/").append(2000, 'q')).c_str()); },
      nullptr},
 };
 
@@ -421,7 +442,7 @@ TEST_P(ConfigRoundTrip, ReadsBackWhatWasWritten) {
   TempDir dir;
   PlayerSettings written;
   c.set(written);
-  const std::string longPath = "/" + std::string(2000, 'q');
+  const std::string longPath = std::string("/").append(2000, 'q');
   const char* currentPath = c.currentPath ? c.currentPath : longPath.c_str();
   ASSERT_EQ(writeConfig(dir.file(".korvel").c_str(), written, currentPath), 1);
   PlayerSettings read;

@@ -3,15 +3,22 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace korvel {
 
 class TempDir {
  public:
+  // A name no other directory has: create_directory says false for one that exists.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate = base / ("korvel-test-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate.generic_string();
+    }
   }
   ~TempDir() {
     std::error_code ignored;
