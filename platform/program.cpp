@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ void useBinaryStandardStreams() {}
 const char* folderSeparators() { return "/"; }
 
 bool pathExists(const char* path) { return path != nullptr && ::access(path, F_OK) == 0; }
+
+int replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 
 bool pathWritable(const char* path) { return path != nullptr && ::access(path, W_OK) == 0; }
 

@@ -45,6 +45,10 @@ bool pathWritable(const char* path);
 // installed programs live in folders of the system).
 bool settingsBesideProgram();
 
+// Puts the file from in place of to, replacing a file already there, in one step where
+// the system allows it. 0, or the system's error number (errno values).
+int replaceFile(const char* from, const char* to);
+
 // Makes the folders of path up to its last separator; true when they exist afterwards.
 bool makeParentFolders(const std::string& path);
 

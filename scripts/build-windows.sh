@@ -18,9 +18,9 @@ for a in "$@"; do
   esac
 done
 jobs=${KORVEL_JOBS:-$(nproc)}
-build() {  # dir, triple, tests
+build() {  # dir, triple, tests[, optimisation]
   cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKORVEL_MINGW_TRIPLE="$2" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKORVEL_BENCH=OFF -DKORVEL_TESTS="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="${4:--O2} -DNDEBUG" -DKORVEL_BENCH=OFF -DKORVEL_TESTS="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     >"$1.configure.log" 2>&1 || { cat "$1.configure.log"; return 1; }
   cmake --build "$1" -j "$jobs"
 }
@@ -34,6 +34,8 @@ for exe in build-windows/korvel.exe build-windows/korvel-tool.exe; do
 done
 if [ $i686 -eq 1 ]; then
   mkdir -p build-windows-i686
-  build build-windows-i686 i686-w64-mingw32 OFF
+  # Only a check that everything compiles and links for 32 bits: unoptimised, which
+  # compiles in a fraction of the time.
+  build build-windows-i686 i686-w64-mingw32 OFF -O0
 fi
 echo "build-windows: $(ls build-windows/*.exe | tr '\n' ' ')"

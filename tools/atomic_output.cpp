@@ -1,5 +1,6 @@
 #include "tools/atomic_output.h"
 #include "platform/file.h"
+#include "platform/program.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,9 +97,11 @@ bool AtomicOutput::commit() {
     fail(error);
     return false;
   }
-  if (!temp_.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) {
-    fail(errno);
-    return false;
+  if (!temp_.empty()) {
+    if (const int error = replaceFile(temp_.c_str(), path_.c_str()); error != 0) {
+      fail(error);
+      return false;
+    }
   }
   temp_.clear();
   return true;

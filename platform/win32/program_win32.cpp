@@ -5,6 +5,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +52,21 @@ const char* folderSeparators() { return "\\/"; }
 bool pathExists(const char* path) {
   const std::wstring wide = wideFromUtf8(path);
   return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int replaceFile(const char* from, const char* to) {
+  const std::wstring source = wideFromUtf8(from);
+  const std::wstring target = wideFromUtf8(to);
+  if (source.empty() || target.empty()) return EINVAL;
+  // rename() refuses an existing target on Windows; MoveFileEx replaces it.
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
 }
 
 bool pathWritable(const char* path) {
