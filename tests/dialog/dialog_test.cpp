@@ -55,10 +55,13 @@ class DialogTest : public ::testing::Test {
   void schedule(std::vector<std::function<void()>> steps, int delayMs = 700) {
     auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
     auto runFrom = std::make_shared<std::function<void(std::size_t)>>();
-    *runFrom = [queue, runFrom, delayMs](std::size_t i) {
+    // The steps waiting on the loop hold the chain; it holds itself only weakly, so that
+    // it is freed once the last step has run or the waiting steps are dropped.
+    std::weak_ptr<std::function<void(std::size_t)>> self = runFrom;
+    *runFrom = [queue, self, delayMs](std::size_t i) {
       if (i >= queue->size()) return;
       (*queue)[i]();
-      runOnDialogLoop(delayMs, [runFrom, i] { (*runFrom)(i + 1); });
+      if (auto chain = self.lock()) runOnDialogLoop(delayMs, [chain, i] { (*chain)(i + 1); });
     };
     runWhenDialogShown([runFrom] { (*runFrom)(0); });
     const int budget = 15000 + static_cast<int>(queue->size()) * delayMs * 2;
