@@ -3,6 +3,8 @@
 
 #include "support/test_files.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,7 +44,7 @@ struct HandMovie {
       chunks.push_back(pattern(chunkBytes, uint32_t(k + 1)));
       bytes.insert(bytes.end(), chunks.back().begin(), chunks.back().end());
     }
-    bytes.resize(bytes.size() - cutEnd);
+    bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(std::min(cutEnd, bytes.size())), bytes.end());
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
