@@ -57,7 +57,7 @@ struct MovieTables {
 };
 
 // Everything before the first frame: header, preview and (QEM, LUB) the size tables for
-// tables.videoSizes.size() frames. Its length depends on the spec and the frame count
+// tables.videoSizes.size() frames. Its length depends on the MovieSpec fields and the frame count
 // only, so a writer can leave room for it, write the frames and then fill it in.
 std::vector<uint8_t> movieHead(const MovieSpec& spec, const MovieTables& tables);
 // Appends a frame as the file stores it: the video chunk, then the audio chunk padded or

@@ -111,6 +111,7 @@ std::vector<std::string> fitProblems(std::set<std::string>& seenButtons) {
   useLinuxBackends();
   if (!movieDialogAvailable()) {
     out << "no GTK display\n";
+    x.stop();
     std::_Exit(0);
   }
   const std::string shot = testOutputDir("panel_scale") + "/panel_scale" + std::to_string(scale) + ".png";
@@ -140,6 +141,7 @@ std::vector<std::string> fitProblems(std::set<std::string>& seenButtons) {
   runOnDialogLoop(30000, [&] {
     out << "the dialog did not close\n";
     out.flush();
+    x.stop();
     std::_Exit(0);
   });
   char path[kPathBytes] = {};
@@ -148,6 +150,8 @@ std::vector<std::string> fitProblems(std::set<std::string>& seenButtons) {
   openMovieDialog(path, sizeof path, offset, settings);
   out << "DONE\n";
   out.close();
+  // _Exit skips destructors: the private X server is stopped here.
+  x.stop();
   std::_Exit(0);
 }
 
