@@ -277,6 +277,7 @@
   }
 
   function openDialog(selected, startFile) {
+    takePresentLines();  // the log of the movies before it comes first
     if (!panel) panel = buildPanel();
     for (const [id, input] of panel) input.checked = selected.includes(id);
     pendingFiles = [];
@@ -333,6 +334,7 @@
   // ---- message boxes ------------------------------------------------------------------
 
   function messageBox(caption, text) {
+    takePresentLines();
     window.korvelMessages.push(text);
     $('box-caption').textContent = caption;
     $('box-text').textContent = text;
@@ -347,6 +349,7 @@
   // ---- the player's calls -------------------------------------------------------------
 
   function takePresentLines() {
+    if (!M) return;
     const text = M.UTF8ToString(M._korvel_web_take_present_lines());
     if (text) for (const line of text.slice(0, -1).split('\n')) window.korvelPresentLog.push(line);
   }
