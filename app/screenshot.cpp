@@ -9,6 +9,7 @@
 #include "base/png_file.h"
 #include "codec/display_rgb.h"
 #include "display/display_device.h"
+#include "platform/file.h"
 
 namespace korvel {
 
@@ -54,7 +55,15 @@ std::string screenshotPath(const std::string& folder, const std::string& moviePa
 bool writeScreenshot(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int rgb555) {
   if (width <= 0 || height <= 0) return false;
   const size_t count = static_cast<size_t>(width) * height;
-  return writePngFile(path, width, height, 3, rgb24FromDisplayPixels(pixels, count, rgb555));
+  const std::vector<uint8_t> file = encodePng(width, height, 3, rgb24FromDisplayPixels(pixels, count, rgb555));
+  if (file.empty()) return false;
+  // Through the platform's opening, which takes UTF-8 paths on every edition.
+  std::FILE* f = openStdioFile(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  if (std::fclose(f) == 0 && written) return true;
+  std::remove(path.c_str());  // no half-written picture left behind
+  return false;
 }
 
 std::string saveScreenshot(const std::string& moviePath, int64_t frame) {

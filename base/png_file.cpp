@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 
 #include "base/crc32.h"
 
@@ -76,16 +75,6 @@ std::vector<uint8_t> encodePng(int width, int height, int channels, const std::v
   putChunk(out, "IDAT", packed);
   putChunk(out, "IEND", {});
   return out;
-}
-
-bool writePngFile(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels,
-                  PngCompressor compressor) {
-  const std::vector<uint8_t> file = encodePng(width, height, channels, pixels, compressor);
-  if (file.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace korvel

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace korvel {
@@ -18,8 +17,4 @@ using PngCompressor = bool (*)(const std::vector<uint8_t>& raw, std::vector<uint
 // channels bytes. Empty when the arguments do not describe a picture.
 std::vector<uint8_t> encodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels,
                                PngCompressor compressor = nullptr);
-// encodePng written to path; false when it cannot be encoded or written.
-bool writePngFile(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels,
-                  PngCompressor compressor = nullptr);
-
 }  // namespace korvel

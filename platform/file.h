@@ -1,4 +1,4 @@
-// Read-only movie files on POSIX.
+// Read-only movie files.
 //
 // Reads loop over short reads; a read that delivers fewer bytes than asked has reached
 // the end of the file. Positions are byte offsets from the file's start.

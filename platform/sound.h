@@ -66,4 +66,9 @@ struct SoundOps {
 void useSoundOps(const SoundOps* ops);
 const SoundOps& soundOps();
 
+// A lock of bytes at offset in a ring of size bytes at base, for the backends that keep
+// the stream in memory of their own: the parts as a lock hands them out. 0 (parts left
+// as they were) when offset or bytes do not fit the ring.
+int lockRing(uint8_t* base, uint32_t size, uint32_t offset, uint32_t bytes, SoundParts* parts);
+
 }  // namespace korvel

@@ -23,16 +23,4 @@ bool appendCp932(const char* utf8, std::string& out) {
   return true;
 }
 
-// Paths are bytes on POSIX systems, kept as they are (UTF-8 here), so that any path the
-// system can name comes back unchanged.
-bool storedPathFromUtf8(const char* utf8, std::string& out) {
-  out = utf8;
-  return true;
-}
-
-bool utf8FromStoredPath(const char* stored, std::string& out) {
-  out = stored;
-  return true;
-}
-
 }  // namespace korvel

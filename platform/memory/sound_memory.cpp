@@ -97,16 +97,7 @@ int setPosition(void* stream, uint32_t offset) {
 int lock(void* stream, uint32_t offset, uint32_t bytes, SoundParts* parts) {
   std::lock_guard<std::mutex> hold(mem.mutex);
   if (!enter("lock") || stream != &streamToken || parts == nullptr) return 0;
-  uint32_t size = static_cast<uint32_t>(mem.bytes.size());
-  if (offset >= size || bytes > size) return 0;
-  *parts = SoundParts{};
-  parts->part1 = mem.bytes.data() + offset;
-  parts->length1 = std::min(bytes, size - offset);
-  if (parts->length1 < bytes) {
-    parts->part2 = mem.bytes.data();
-    parts->length2 = bytes - parts->length1;
-  }
-  return 1;
+  return lockRing(mem.bytes.data(), static_cast<uint32_t>(mem.bytes.size()), offset, bytes, parts);
 }
 
 void unlock(void*, const SoundParts&) {

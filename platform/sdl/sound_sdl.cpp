@@ -178,17 +178,7 @@ int setPosition(void* stream, uint32_t offset) {
 int lock(void* stream, uint32_t offset, uint32_t bytes, SoundParts* parts) {
   if (stream != &streamToken || parts == nullptr) return 0;
   std::lock_guard<std::mutex> hold(sdl.ringMutex);
-  uint32_t size = static_cast<uint32_t>(sdl.ring.size());
-  if (offset >= size || bytes > size) return 0;
-  uint8_t* base = sdl.ring.data();
-  *parts = SoundParts{};
-  parts->part1 = base + offset;
-  parts->length1 = std::min(bytes, size - offset);
-  if (parts->length1 < bytes) {
-    parts->part2 = base;
-    parts->length2 = bytes - parts->length1;
-  }
-  return 1;
+  return lockRing(sdl.ring.data(), static_cast<uint32_t>(sdl.ring.size()), offset, bytes, parts);
 }
 
 // Taking the mutex orders the bytes written since lock before the device's next read.

@@ -67,15 +67,4 @@ bool appendCp932(const char* utf8, std::string& out) {
   return true;
 }
 
-// Paths in the page are the program's own UTF-8 text, kept as they are.
-bool storedPathFromUtf8(const char* utf8, std::string& out) {
-  out = utf8;
-  return true;
-}
-
-bool utf8FromStoredPath(const char* stored, std::string& out) {
-  out = stored;
-  return true;
-}
-
 }  // namespace korvel

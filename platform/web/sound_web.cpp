@@ -163,16 +163,7 @@ int setPosition(void* stream, uint32_t offset) {
 int lock(void* stream, uint32_t offset, uint32_t bytes, SoundParts* parts) {
   if (stream != &streamToken || parts == nullptr) return 0;
   BlockLock hold;
-  if (offset >= block.size || bytes > block.size) return 0;
-  auto* base = reinterpret_cast<uint8_t*>(block.ring);
-  *parts = SoundParts{};
-  parts->part1 = base + offset;
-  parts->length1 = std::min(bytes, block.size - offset);
-  if (parts->length1 < bytes) {
-    parts->part2 = base;
-    parts->length2 = bytes - parts->length1;
-  }
-  return 1;
+  return lockRing(reinterpret_cast<uint8_t*>(block.ring), block.size, offset, bytes, parts);
 }
 
 // Bytes that continue the written run make it longer; other writes leave it as it is.

@@ -1,6 +1,6 @@
-// Read-only movie files on Windows, through the wide-character C runtime: UTF-8 paths
-// become UTF-16, files open in binary mode (no CR LF or Ctrl-Z handling) and not
-// inherited, and positions and sizes are 64-bit.
+// Opening movie files on Windows, and the descriptor calls file.cpp reads them with,
+// through the wide-character C runtime: UTF-8 paths become UTF-16, files open in binary
+// mode (no CR LF or Ctrl-Z handling) and not inherited, and positions and sizes are 64-bit.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/file_descriptor.h"
 #include "platform/win32/wide_text.h"
 
 namespace korvel {
@@ -48,45 +49,6 @@ bool openFileRead(const char* path, FileHandle& file, const char** reason) {
   return true;
 }
 
-int64_t readFile(FileHandle& file, void* buffer, std::size_t bytes) {
-  if (!file.isOpen()) return -1;
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < bytes) {
-    // _read takes an unsigned int count and returns an int.
-    const std::size_t ask = bytes - done < static_cast<std::size_t>(INT_MAX) ? bytes - done : INT_MAX;
-    const int got = ::_read(file.fd, out + done, static_cast<unsigned>(ask));
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<int64_t>(done);
-}
-
-int64_t seekFileTo(FileHandle& file, int64_t offset) {
-  if (!file.isOpen() || offset < 0) return -1;
-  return ::_lseeki64(file.fd, offset, SEEK_SET);
-}
-
-int64_t seekFileBy(FileHandle& file, int64_t delta) {
-  if (!file.isOpen()) return -1;
-  return ::_lseeki64(file.fd, delta, SEEK_CUR);
-}
-
-int64_t filePositionOf(FileHandle& file) { return seekFileBy(file, 0); }
-
-int64_t fileLength(FileHandle& file) {
-  if (!file.isOpen()) return -1;
-  struct _stati64 info;
-  if (::_fstati64(file.fd, &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
-}
-
-void closeFile(FileHandle& file) {
-  if (file.fd >= 0) ::_close(file.fd);
-  file.fd = -1;
-}
-
 std::FILE* openStdioFile(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr || path[0] == '\0') return nullptr;
   const std::wstring widePath = wideFromUtf8(path);
@@ -94,5 +56,25 @@ std::FILE* openStdioFile(const char* path, const char* mode) {
   if (widePath.empty() || wideMode.empty()) return nullptr;
   return ::_wfopen(widePath.c_str(), wideMode.c_str());
 }
+
+namespace descriptor {
+
+int64_t readSome(int fd, void* buffer, std::size_t bytes) {
+  // _read takes an unsigned int count and returns an int.
+  const std::size_t ask = bytes < static_cast<std::size_t>(INT_MAX) ? bytes : INT_MAX;
+  return ::_read(fd, buffer, static_cast<unsigned>(ask));
+}
+
+int64_t seek(int fd, int64_t offset, int whence) { return ::_lseeki64(fd, offset, whence == 0 ? SEEK_SET : SEEK_CUR); }
+
+int64_t size(int fd) {
+  struct _stati64 info;
+  if (::_fstati64(fd, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+void close(int fd) { ::_close(fd); }
+
+}  // namespace descriptor
 
 }  // namespace korvel
