@@ -6,7 +6,10 @@
 #include "app/frame_ring.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -97,23 +100,46 @@ void releaseMovieBuffers() {
 
 namespace {
 
+std::string ringMoviePath;
+
+// Why the last read or seek of the movie failed: the system's reason, or the end of the
+// file when the read came back short.
+const char* readFailure = "";
+
+bool readExactly(void* buffer, uint32_t bytes) {
+  errno = 0;
+  const int64_t got = readFile(theMovie.file, buffer, bytes);
+  if (got == static_cast<int64_t>(bytes)) return true;
+  readFailure = got < 0 && errno != 0 ? std::strerror(errno) : "the file ends early";
+  return false;
+}
+
+bool skipBytes(uint32_t bytes) {
+  errno = 0;
+  if (seekFileBy(theMovie.file, bytes) >= 0) return true;
+  readFailure = errno != 0 ? std::strerror(errno) : "cannot seek";
+  return false;
+}
+
 // Reads bytes into the slot; a chunk longer than the slot keeps what fits and the rest
 // is skipped, so the next chunk is still found. false when the file ends early.
 bool readChunk(uint8_t* slot, uint32_t slotBytes, uint32_t size, uint32_t& kept) {
   kept = std::min(size, slotBytes);
-  if (readFile(theMovie.file, slot, kept) != static_cast<int64_t>(kept)) return false;
-  if (size > kept && seekFileBy(theMovie.file, static_cast<int64_t>(size - kept)) < 0) return false;
-  return true;
+  return readExactly(slot, kept) && (size == kept || skipBytes(size - kept));
 }
 
 // A read failed: the movie ends at this frame. The ring counts as filled so that no
 // wait for it lasts.
 void endReadableFramesAt(uint32_t frame) {
+  std::fprintf(stderr, "korvel: %s: frame %u cannot be read (%s); the movie ends there\n", ringMoviePath.c_str(),
+               frame, readFailure);
   readableFrames.store(frame, std::memory_order_release);
   frameRing.ringReady.store(1, std::memory_order_release);
 }
 
 }  // namespace
+
+void nameRingMovie(const char* path) { ringMoviePath = path != nullptr ? path : ""; }
 
 int readStep(int preview) {
   FrameRing& ring = frameRing;
@@ -143,8 +169,7 @@ int readStep(int preview) {
 
   int result = 1;
   if (playbackState.soundActive.load(std::memory_order_acquire) == 1) {
-    const int64_t got = readFile(theMovie.file, ring.audioScratch, info.audioChunkBytes);
-    if (got != static_cast<int64_t>(info.audioChunkBytes)) {
+    if (!readExactly(ring.audioScratch, info.audioChunkBytes)) {
       setLastError("PCM read error");
       endReadableFramesAt(index);
       return 0;
@@ -153,7 +178,7 @@ int readStep(int preview) {
     result = queueFrameAudio(ring.audioScratch);
     windowModeReaderAudio(std::min(theMovie.tables.audioSizes[index], info.audioChunkBytes) *
                           static_cast<uint32_t>(soundStream.outBytesPerInByte));
-  } else if (seekFileBy(theMovie.file, info.audioChunkBytes) < 0) {
+  } else if (!skipBytes(info.audioChunkBytes)) {
     setLastError("PCM read error");
     endReadableFramesAt(index);
     return 0;

@@ -26,8 +26,13 @@ int allocateRing();
 // Closes the movie file and frees the tables and every ring buffer; safe twice.
 void releaseMovieBuffers();
 
+// The path of the movie being read, for the line that a read failing during the
+// playback prints on stderr.
+void nameRingMovie(const char* path);
+
 // One step of the reader: reads the next frame (or, in preview mode, the raw preview
-// picture into slot 0). 1, or 0 after a failed read or audio write (LastError set).
+// picture into slot 0). 1, or 0 after a failed read or audio write (LastError set). A
+// read failing during the playback also says on stderr which movie, frame and why.
 int readStep(int preview);
 
 // Rewinds to the first frame and resets ring, flags, pictures and sound position. 1, or 0 when

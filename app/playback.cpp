@@ -72,6 +72,7 @@ int setupPlayback(const char* path) {
   state.droppedCount = 0;
 
   if (!openMovie(path)) return 0;
+  nameRingMovie(path);
   ring.slotCount = ringSlotCount(theMovie.info, playerSettings.ntsc);
   ring.lookahead = ring.slotCount - 1;
 

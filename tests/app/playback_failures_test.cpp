@@ -192,8 +192,15 @@ TEST_P(Truncated, ShowsTheFramesItHoldsThenEnds) {
     if (end && !atEnd && c.afterPlay == kAfterPlayKey) pushKey(Key::Escape);
     atEnd = end;
   };
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(play(writeTestFile("cut.qem", bytes)), kPlayDone);
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(message(), c.message);
+  // The movie, the frame and the reason, at the moment the read fails.
+  EXPECT_NE(said.find("cut.qem: frame " + std::to_string(c.framesShown) +
+                      " cannot be read (the file ends early); the movie ends there"),
+            std::string::npos)
+      << said;
   std::vector<int64_t> expected{-1};
   const int passes = c.afterPlay == kAfterPlayLoop ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass)
