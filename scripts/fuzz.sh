@@ -32,7 +32,8 @@ if [ "$1" = --seeds ]; then
 fi
 target=$1
 seconds=${2:-60}
-cmake --build "$build" --target "korvel_fuzz_$target" -j "${KORVEL_JOBS:-4}" | grep -v '^\[' || true
+# (KORVEL_FUZZ_BUILT: the caller has built every target, and runs several at once.)
+[ -n "${KORVEL_FUZZ_BUILT:-}" ] || cmake --build "$build" --target "korvel_fuzz_$target" -j "${KORVEL_JOBS:-4}" | grep -v '^\[' || true
 [ -x "$build/fuzz/korvel_fuzz_$target" ] || exit 1
 corpus=$build/corpus/$target
 artifacts=$build/artifacts/$target

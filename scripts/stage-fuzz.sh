@@ -2,7 +2,7 @@
 # The fuzz targets: built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, each run for a short fixed time (KORVEL_FUZZ_SECONDS,
 # 20 s by default) on top of its seed corpus; any failure fails the stage and names the
-# input (scripts/fuzz.sh).
+# input (scripts/fuzz.sh). Targets run side by side, one per core.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh fuzz || exit 1
@@ -15,8 +15,10 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   || { cat "$build.configure.log"; exit 1; }
 targets=$(scripts/fuzz.sh --list)
 cmake --build "$build" -j "${KORVEL_JOBS:-$(nproc)}" --target $(for t in $targets; do echo "korvel_fuzz_$t"; done) || exit 1
-status=0
-for target in $targets; do
-  KORVEL_JOBS=${KORVEL_JOBS:-$(nproc)} scripts/fuzz.sh "$target" "$seconds" | grep -v '^ninja: no work to do' || status=1
-done
-exit $status
+# As many targets at a time as there are cores; each prints its lines when it ends.
+jobs=${KORVEL_JOBS:-$(nproc)}
+mkdir -p "$build/stage"
+export KORVEL_FUZZ_BUILT=1
+printf '%s\n' $targets | xargs -P "$jobs" -I{} sh -c \
+  'scripts/fuzz.sh "$1" "$2" >"$3/stage/$1.out" 2>&1; status=$?; cat "$3/stage/$1.out"; exit $status' \
+  sh {} "$seconds" "$build"
