@@ -49,7 +49,7 @@ TEST(BlendTest, RoundsEachChannelHalfUp) {
 }
 
 // Rows are written into a guarded buffer: the pixel past count on every row must stay.
-constexpr uint16_t kGuard = 0xBEEF;
+constexpr uint16_t kUntouched = 0xBEEF;
 
 struct RowCase {
   int32_t zoom;
@@ -67,7 +67,7 @@ TEST(ScaleRowTest, WritesExactlyCountPixelsOnEachRow) {
     std::vector<uint16_t> source(c.sourcePixels);
     for (int32_t i = 0; i < c.sourcePixels; ++i) source[i] = static_cast<uint16_t>(0x1000 + i);
     const int32_t pitch = c.count + 3;
-    std::vector<uint16_t> target(static_cast<size_t>(pitch) * 4, kGuard);
+    std::vector<uint16_t> target(static_cast<size_t>(pitch) * 4, kUntouched);
     if (c.zoom == 1) scaleRow1x(source.data(), target.data(), c.count, 0);
     if (c.zoom == 2) scaleRow2x(source.data(), target.data(), c.count, pitch, 0);
     if (c.zoom == 3) scaleRow3x(source.data(), target.data(), c.count, pitch, 0);
@@ -75,10 +75,10 @@ TEST(ScaleRowTest, WritesExactlyCountPixelsOnEachRow) {
       for (int32_t i = 0; i < pitch; ++i) {
         const bool written = row < c.zoom && i < c.count;
         if (written) {
-          EXPECT_NE(target[row * pitch + i], kGuard) << "zoom " << c.zoom << " row " << row << " pixel " << i;
+          EXPECT_NE(target[row * pitch + i], kUntouched) << "zoom " << c.zoom << " row " << row << " pixel " << i;
           EXPECT_EQ(target[row * pitch + i], target[i]) << "rows differ, zoom " << c.zoom;
         } else {
-          EXPECT_EQ(target[row * pitch + i], kGuard) << "zoom " << c.zoom << " row " << row << " pixel " << i;
+          EXPECT_EQ(target[row * pitch + i], kUntouched) << "zoom " << c.zoom << " row " << row << " pixel " << i;
         }
       }
     }

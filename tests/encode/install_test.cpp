@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool haveCommand(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string capture(const std::string& command) {
   std::string out;
@@ -32,7 +31,7 @@ std::string capture(const std::string& command) {
 
 TEST(Install, DesktopFindsEachContainerByItsMagic) {
   for (const char* command : {"cmake", "update-mime-database", "gio"}) {
-    if (!haveCommand(command)) GTEST_SKIP() << command << " is not installed";
+    if (!test::haveCommand(command)) GTEST_SKIP() << command << " is not installed";
   }
   const std::string prefix = test::testFilePath("prefix");
   fs::remove_all(prefix);
@@ -45,7 +44,7 @@ TEST(Install, DesktopFindsEachContainerByItsMagic) {
   }
   // The install brought the prefix's caches up to date itself.
   EXPECT_TRUE(fs::exists(fs::path(prefix) / "share/mime/mime.cache"));
-  if (haveCommand("update-desktop-database")) {
+  if (test::haveCommand("update-desktop-database")) {
     std::ifstream cache(fs::path(prefix) / "share/applications/mimeinfo.cache");
     const std::string text((std::istreambuf_iterator<char>(cache)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("video/x-korvel=korvel.desktop;"), std::string::npos) << text;
@@ -59,7 +58,7 @@ TEST(Install, DesktopFindsEachContainerByItsMagic) {
   EXPECT_NE(desktop.find("\n[Desktop Action window]\nName=Play in a window\nExec=korvel --window %F\n"),
             std::string::npos)
       << desktop;
-  if (haveCommand("desktop-file-validate")) {
+  if (test::haveCommand("desktop-file-validate")) {
     EXPECT_EQ(std::system(("desktop-file-validate " + (fs::path(prefix) / "share/applications/korvel.desktop").string())
                               .c_str()),
               0);

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool haveCommand(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 
 
@@ -71,7 +70,7 @@ struct Case {
 
 TEST(Thumbnailer, InstalledCommandLineWritesThePicture) {
   for (const char* command : {"cmake", "convert", "identify"}) {
-    if (!haveCommand(command)) GTEST_SKIP() << command << " is not installed";
+    if (!test::haveCommand(command)) GTEST_SKIP() << command << " is not installed";
   }
   const std::string prefix = test::testFilePath("thumb-prefix");
   fs::remove_all(prefix);

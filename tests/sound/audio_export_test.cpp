@@ -18,12 +18,6 @@
 namespace korvel {
 namespace {
 
-std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
-  return v;
-}
-
 // A movie file of frames laid out as the containers do: each frame's video chunk, then
 // its audio chunk of audioChunkBytes. Only what the audio needs is filled in.
 struct HandMovie {
@@ -39,9 +33,9 @@ struct HandMovie {
     std::vector<uint8_t> bytes(64, 0xEE);  // a header the audio does not read
     for (size_t k = 0; k < audio.size(); ++k) {
       video.push_back(uint32_t(17 * k + 3));
-      std::vector<uint8_t> v = pattern(video.back(), uint32_t(100 + k));
+      std::vector<uint8_t> v = test::pseudoRandomBytes(video.back(), uint32_t(100 + k));
       bytes.insert(bytes.end(), v.begin(), v.end());
-      chunks.push_back(pattern(chunkBytes, uint32_t(k + 1)));
+      chunks.push_back(test::pseudoRandomBytes(chunkBytes, uint32_t(k + 1)));
       bytes.insert(bytes.end(), chunks.back().begin(), chunks.back().end());
     }
     bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(std::min(cutEnd, bytes.size())), bytes.end());

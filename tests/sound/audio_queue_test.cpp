@@ -9,6 +9,7 @@
 #include "movie/movie_info.h"
 #include "platform/memory/sound_memory.h"
 #include "sound/audio_queue.h"
+#include "support/test_files.h"
 
 namespace korvel {
 namespace {
@@ -33,15 +34,6 @@ class AudioQueueTest : public ::testing::Test {
   }
   SoundStream stream;
 };
-
-std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    v[i] = uint8_t(seed >> 16);
-  }
-  return v;
-}
 
 // The stereo 16-bit stream of stored bytes: each pair swapped.
 std::vector<uint8_t> swapped(const std::vector<uint8_t>& in) {
@@ -68,7 +60,7 @@ TEST(AdvanceCursor, WrapsAtTheBufferEnd) {
 TEST_F(AudioQueueTest, APieceThatWrapsContinuesAtByteZero) {
   makeBuffer(1024, 1);
   AudioFormat f{2, 2};
-  std::vector<uint8_t> chunk = pattern(400, 1);
+  std::vector<uint8_t> chunk = test::pseudoRandomBytes(400, 1);
   stream.writeCursor = 800;  // 224 bytes to the end, 176 after the wrap
   ASSERT_EQ(queue(f, chunk, 400), 1);
   EXPECT_EQ(stream.writeCursor, 176);
@@ -82,7 +74,7 @@ TEST_F(AudioQueueTest, APieceThatWrapsContinuesAtByteZero) {
 TEST_F(AudioQueueTest, AFrameWithoutAudioWritesNothing) {
   makeBuffer(1024, 1);
   stream.writeCursor = 300;
-  std::vector<uint8_t> chunk = pattern(64, 2);
+  std::vector<uint8_t> chunk = test::pseudoRandomBytes(64, 2);
   ASSERT_EQ(queue(AudioFormat{2, 2}, chunk, 0), 1);
   EXPECT_EQ(stream.writeCursor, 300);
   auto calls = memorySoundCalls();
@@ -92,7 +84,7 @@ TEST_F(AudioQueueTest, AFrameWithoutAudioWritesNothing) {
 TEST_F(AudioQueueTest, LargeFramesGoInPiecesOf10240Bytes) {
   // 6000 stored ADPCM stereo bytes: 24000 output bytes = 10240 + 10240 + 3520.
   makeBuffer(65536, 4);
-  std::vector<uint8_t> chunk = pattern(6000, 3);
+  std::vector<uint8_t> chunk = test::pseudoRandomBytes(6000, 3);
   ASSERT_EQ(queue(AudioFormat{3, 2}, chunk, 6000), 1);
   EXPECT_EQ(stream.writeCursor, 24000);
   auto calls = memorySoundCalls();
@@ -102,7 +94,7 @@ TEST_F(AudioQueueTest, LargeFramesGoInPiecesOf10240Bytes) {
 
 TEST_F(AudioQueueTest, AnAudioSizeBeyondTheChunkIsCutToTheChunk) {
   makeBuffer(4096, 1);
-  std::vector<uint8_t> chunk = pattern(256, 4);
+  std::vector<uint8_t> chunk = test::pseudoRandomBytes(256, 4);
   ASSERT_EQ(queue(AudioFormat{2, 2}, chunk, 100000), 1);
   EXPECT_EQ(stream.writeCursor, 256);
   std::vector<uint8_t> ring = memoryStreamBytes();
@@ -113,14 +105,14 @@ TEST_F(AudioQueueTest, AFailedLockLosesThatPieceOnlyAndTheNextFrameKeepsItsPlace
   // The frame's pieces after the failed one are skipped too, but the write position
   // moves past the whole frame, so the next frame's sound is not played early.
   makeBuffer(65536, 1);
-  std::vector<uint8_t> chunk = pattern(30000, 5);
+  std::vector<uint8_t> chunk = test::pseudoRandomBytes(30000, 5);
   locksLeft = 1;
   SoundOps ops = *memorySoundOps();
   ops.lock = lockWhileAllowed;
   EXPECT_EQ(queueFrameAudio(stream, ops, AudioFormat{2, 2}, chunk.data(), 30000, 30000), 0);
   EXPECT_STREQ(lastError(), "error DirectSound Lock second");
   EXPECT_EQ(stream.writeCursor, 30000);
-  std::vector<uint8_t> next = pattern(256, 6);
+  std::vector<uint8_t> next = test::pseudoRandomBytes(256, 6);
   locksLeft = 1;
   EXPECT_EQ(queueFrameAudio(stream, ops, AudioFormat{2, 2}, next.data(), 256, 256), 1);
   EXPECT_EQ(stream.writeCursor, 30256);
@@ -140,7 +132,7 @@ TEST_F(AudioQueueTest, AdpcmStateCarriesAcrossPiecesAndFrames) {
     std::vector<uint8_t> all;
     for (uint32_t i = 0; i < 5; ++i) {
       if (channels == 2 && sizes[i] % 2) continue;  // odd stereo frames do not join up
-      std::vector<uint8_t> chunk = pattern(4096, 10 + i);
+      std::vector<uint8_t> chunk = test::pseudoRandomBytes(4096, 10 + i);
       ASSERT_EQ(queue(AudioFormat{3, channels}, chunk, sizes[i]), 1);
       all.insert(all.end(), chunk.begin(), chunk.begin() + sizes[i]);
     }
@@ -165,7 +157,7 @@ TEST_F(AudioQueueTest, ModuleFormUsesTheFrameAtReadIndex) {
   theMovie.info.audioChunkBytes = 16;
   theMovie.pcm = PcmFormat{2, 1, 22050};
   frameRing.readIndex.store(1);
-  std::vector<uint8_t> chunk = pattern(16, 6);
+  std::vector<uint8_t> chunk = test::pseudoRandomBytes(16, 6);
   playbackState.soundActive.store(0);
   EXPECT_EQ(queueFrameAudio(chunk.data()), 1);
   EXPECT_EQ(soundStream.writeCursor, 0);

@@ -19,7 +19,7 @@
 namespace korvel {
 namespace {
 
-std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
+std::vector<uint8_t> soundBytes(size_t n, uint32_t seed) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) {
     seed = seed * 1103515245u + 12345u;
@@ -58,7 +58,7 @@ TEST_P(SdlDiskPlayback, TheDeviceGetsTheWholeStreamInOrder) {
   std::vector<std::vector<uint8_t>> chunks;
   std::vector<uint8_t> stored;
   for (uint32_t k = 0; k < frames; ++k) {
-    chunks.push_back(pattern(c.chunkBytes, k + 1));
+    chunks.push_back(soundBytes(c.chunkBytes, k + 1));
     stored.insert(stored.end(), chunks.back().begin(), chunks.back().end());
   }
   const uint32_t out = outBytesPerInByteFor(c.format.sampleCode, c.format.channels);
@@ -124,7 +124,7 @@ class SdlDummyCursor : public ::testing::Test {
   }
   void TearDown() override { closeSound(s, ops); }
   void write(uint32_t bytes) {
-    std::vector<uint8_t> chunk = pattern(bytes, 7);
+    std::vector<uint8_t> chunk = soundBytes(bytes, 7);
     ASSERT_EQ(queueFrameAudio(s, ops, AudioFormat{2, 2}, chunk.data(), bytes, bytes), 1);
   }
   const SoundOps& ops = *sdlSoundOps();

@@ -16,5 +16,9 @@ std::string writeTestFile(const std::string& name, const std::vector<uint8_t>& b
 std::string commandOutput(const std::string& command);
 // The text quoted for the shell as one word.
 std::string shellQuote(const std::string& text);
+// Whether the shell finds the command.
+bool haveCommand(const std::string& name);
+// n bytes of a fixed pseudo-random sequence that starts from seed.
+std::vector<uint8_t> pseudoRandomBytes(std::size_t n, uint32_t seed);
 
 }  // namespace korvel::test

@@ -19,13 +19,9 @@
 namespace korvel {
 namespace {
 
-std::string outputPath(const std::string& name) {
-  return test::testFilePath(name);  // unique to this process: tests run in parallel
-}
-
 using test::ToolRun;
 
-ToolRun runTool(const std::string& arguments) { return test::runToolWords("audio " + arguments); }
+ToolRun runAudio(const std::string& arguments) { return test::runToolWords("audio " + arguments); }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,9 +61,9 @@ TEST_P(AudioTool, WritesWhatThePlayerQueues) {
     frames.push_back(d);
   }
   const std::string name = "audio_" + std::to_string(f.sampleCode) + "_" + std::to_string(f.channels);
-  const std::string movie = outputPath(name + ".qem"), wav = outputPath(name + ".wav");
+  const std::string movie = test::testFilePath(name + ".qem"), wav = test::testFilePath(name + ".wav");
   ASSERT_TRUE(writeMovie(movie, spec, frames));
-  ASSERT_EQ(runTool(movie + " " + wav).status, 0);
+  ASSERT_EQ(runAudio(movie + " " + wav).status, 0);
 
   // The player's path: every frame queued into a stream buffer that holds them all.
   resetMemorySound();
@@ -106,20 +102,20 @@ TEST(AudioToolUsage, FailuresAndHelp) {
   spec.channels = 1;
   spec.rate = 7800;
   spec.audioChunkBytes = 16;
-  const std::string silent = outputPath("audio_code1.qem");
+  const std::string silent = test::testFilePath("audio_code1.qem");
   ASSERT_TRUE(writeMovie(silent, spec, {MovieFrameData{std::vector<uint8_t>(64), std::vector<uint8_t>(16), -1}}));
-  ToolRun run = runTool(silent + " " + outputPath("code1.wav"));
+  ToolRun run = runAudio(silent + " " + test::testFilePath("code1.wav"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.lastErrorLine().find("sample code 1"), std::string::npos) << run.lastErrorLine();
 
-  run = runTool(outputPath("no-such-movie.qem") + " " + outputPath("x.wav"));
+  run = runAudio(test::testFilePath("no-such-movie.qem") + " " + test::testFilePath("x.wav"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.lastErrorLine(), "file open error");
 
-  EXPECT_EQ(runTool("--help").status, 0);
-  EXPECT_EQ(runTool("").status, 2);
-  EXPECT_EQ(runTool("a b c").status, 2);
-  EXPECT_EQ(runTool("--bogus a b").status, 2);
+  EXPECT_EQ(runAudio("--help").status, 0);
+  EXPECT_EQ(runAudio("").status, 2);
+  EXPECT_EQ(runAudio("a b c").status, 2);
+  EXPECT_EQ(runAudio("--bogus a b").status, 2);
 }
 
 
@@ -140,10 +136,10 @@ TEST(AudioToolUsage, EmptySoundGivesAnEmptyWaveFile) {
     std::vector<MovieFrameData> frames;
   } cases[] = {{"no-frames", {}}, {"zero-sizes", {silentFrame, silentFrame}}};
   for (const auto& c : cases) {
-    const std::string movie = outputPath(std::string("empty-sound-") + c.name + ".qem");
+    const std::string movie = test::testFilePath(std::string("empty-sound-") + c.name + ".qem");
     ASSERT_TRUE(writeMovie(movie, spec, c.frames));
     for (const std::string command : {"audio", "export"}) {
-      const std::string wav = outputPath(std::string("empty-sound-") + c.name + "-" + command + ".wav");
+      const std::string wav = test::testFilePath(std::string("empty-sound-") + c.name + "-" + command + ".wav");
       const ToolRun run = command == "audio" ? test::runTool({"audio", movie, wav})
                                               : test::runTool({"export", movie, "--wav", wav});
       ASSERT_EQ(run.status, 0) << c.name << " " << command << "\n" << run.err;

@@ -19,13 +19,9 @@ namespace {
 
 constexpr uint32_t kWidth = 16, kHeight = 10, kFrames = 4;
 
-std::string outputPath(const std::string& name) {
-  return test::testFilePath(name);  // unique to this process: tests run in parallel
-}
-
 using test::ToolRun;
 
-ToolRun runTool(const std::string& arguments) { return test::runToolWords("frames " + arguments); }
+ToolRun runFrames(const std::string& arguments) { return test::runToolWords("frames " + arguments); }
 
 std::vector<uint16_t> readPixels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,7 +45,7 @@ std::string writeTestMovie(test::TestCoding coding, const std::string& name, std
   spec.preview = encoded.preview;
   std::vector<MovieFrameData> frames;
   for (const auto& chunk : encoded.chunks) frames.push_back(MovieFrameData{chunk, {1, 2, 3, 4}, -1});
-  const std::string path = outputPath(name);
+  const std::string path = test::testFilePath(name);
   if (bytesOut != nullptr) *bytesOut = buildMovie(spec, frames);
   EXPECT_TRUE(writeMovie(path, spec, frames));
   return path;
@@ -78,34 +74,34 @@ TEST(FramesTool, WritesTheDecodedPictures) {
   for (const Case& c : cases) {
     const std::string movie = writeTestMovie(c.coding, c.name);
     const std::string out = movie + ".pixels";
-    const ToolRun run = runTool(movie + " " + out + " " + c.flags);
+    const ToolRun run = runFrames(movie + " " + out + " " + c.flags);
     EXPECT_EQ(run.status, 0) << run.lastErrorLine();
     EXPECT_EQ(readPixels(out), expectedPictures(c.coding, kFrames, c.rgb555)) << c.name;
   }
   const std::string movie = writeTestMovie(test::TestCoding::Run, "frames-preview.qem");
-  EXPECT_EQ(runTool(movie + " " + movie + ".preview --preview").status, 0);
+  EXPECT_EQ(runFrames(movie + " " + movie + ".preview --preview").status, 0);
   const test::EncodedMovie encoded = test::encodeTestMovie(test::TestCoding::Run, kWidth, kHeight, kFrames);
   EXPECT_EQ(readPixels(movie + ".preview"), test::displayPicture(encoded.preview, 0));
 }
 
 TEST(FramesTool, ReportsFilesItCannotUse) {
-  const std::string junk = outputPath("frames-junk.qem");
+  const std::string junk = test::testFilePath("frames-junk.qem");
   std::ofstream(junk) << "XYZ not a movie";
-  ToolRun run = runTool(junk + " " + junk + ".out");
+  ToolRun run = runFrames(junk + " " + junk + ".out");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.lastErrorLine(), "unknown header error");
 
   // The last frame's chunk is cut short: the command fails and leaves no output file.
   std::vector<uint8_t> bytes;
   const std::string whole = writeTestMovie(test::TestCoding::Run, "frames-whole.qem", &bytes);
-  const std::string cut = outputPath("frames-cut.qem");
+  const std::string cut = test::testFilePath("frames-cut.qem");
   std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 4 - 3);
-  run = runTool(cut + " " + cut + ".out");
+  run = runFrames(cut + " " + cut + ".out");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.lastErrorLine(), "frame read error");
   EXPECT_FALSE(std::filesystem::exists(cut + ".out"));
 
-  EXPECT_EQ(runTool(whole).status, 2);  // no OUT
+  EXPECT_EQ(runFrames(whole).status, 2);  // no OUT
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace korvel::test {
 namespace {
 
-std::string bytesOf(const std::string& path) {
+std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -48,12 +48,12 @@ TEST(ConfigRunTest, LeadingIgnoreOptionLeavesTheFileAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     s.writeConfig({{"SIZE", "3"}, {"FILE_PATH", "/elsewhere/x.gor"}});
-    const std::string before = bytesOf(s.configPath());
+    const std::string before = fileText(s.configPath());
     ASSERT_TRUE(s.start(c.args, false));
     EXPECT_EQ(s.wait(), 0);
     if (c.ignored) {
       EXPECT_EQ(firstFrameCrc(s), defaultPicture);
-      EXPECT_EQ(bytesOf(s.configPath()), before);
+      EXPECT_EQ(fileText(s.configPath()), before);
     } else {
       EXPECT_NE(firstFrameCrc(s), defaultPicture);
       EXPECT_EQ(s.readConfig()["SIZE"], "3");
@@ -83,7 +83,7 @@ TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
       SCOPED_TRACE(args.front() + (withFile ? " with a file" : " without a file"));
       std::filesystem::remove(s.configPath());
       if (withFile) s.writeConfig({{"SIZE", "3"}});
-      const std::string before = bytesOf(s.configPath());
+      const std::string before = fileText(s.configPath());
       ASSERT_TRUE(s.start(args, false));
       EXPECT_EQ(s.wait(), 1);
       EXPECT_NE(s.errorText().find("KORVEL: bad command line\n"), std::string::npos)
@@ -92,7 +92,7 @@ TEST(ConfigRunTest, RejectedCommandLineWritesNothing) {
           << s.errorText();
       EXPECT_TRUE(s.log().empty());
       EXPECT_EQ(std::filesystem::exists(s.configPath()), withFile);
-      EXPECT_EQ(bytesOf(s.configPath()), before);
+      EXPECT_EQ(fileText(s.configPath()), before);
     }
   }
 }
@@ -124,12 +124,12 @@ TEST(ConfigRunTest, BesideTheProgramOnlyWhenAFileIsThere) {
   ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-w"}, false));
   EXPECT_EQ(s.wait(), 0) << s.errorText();
   EXPECT_FALSE(std::filesystem::exists(s.configPath()));
-  EXPECT_NE(bytesOf(s.userConfigPath()).find("SIZE     = WIDE\r\n"), std::string::npos);
+  EXPECT_NE(fileText(s.userConfigPath()).find("SIZE     = WIDE\r\n"), std::string::npos);
 
   // The next run reads it there: -w is not given again.
   ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-9"}, false));
   EXPECT_EQ(s.wait(), 0);
-  const std::string user = bytesOf(s.userConfigPath());
+  const std::string user = fileText(s.userConfigPath());
   EXPECT_NE(user.find("SIZE     = WIDE\r\n"), std::string::npos);
   EXPECT_NE(user.find("EFFECT   = 9\r\n"), std::string::npos);
 
@@ -138,17 +138,17 @@ TEST(ConfigRunTest, BesideTheProgramOnlyWhenAFileIsThere) {
   EXPECT_EQ(s.wait(), 0);
   EXPECT_EQ(s.readConfig()["SIZE"], "3");
   EXPECT_EQ(s.readConfig()["FILE_PATH"], s.movie("a.gor"));
-  EXPECT_EQ(bytesOf(s.userConfigPath()), user);
+  EXPECT_EQ(fileText(s.userConfigPath()), user);
 
   if (::geteuid() == 0) return;  // root may write any file
   s.writeConfig({{"SIZE", "3"}, {"OVERLAY", "ON"}});
   std::filesystem::permissions(s.configPath(), std::filesystem::perms::owner_read);
-  const std::string portable = bytesOf(s.configPath());
+  const std::string portable = fileText(s.configPath());
   ASSERT_TRUE(s.start({s.movie("a.gor"), "-np", "-nl", "-4"}, false));
   EXPECT_EQ(s.wait(), 0);
-  EXPECT_EQ(bytesOf(s.configPath()), portable);
+  EXPECT_EQ(fileText(s.configPath()), portable);
   EXPECT_NE(s.errorText().find("cannot be written"), std::string::npos) << s.errorText();
-  const std::string mine = bytesOf(s.userConfigPath());
+  const std::string mine = fileText(s.userConfigPath());
   EXPECT_NE(mine.find("OVERLAY  = ON\r\n"), std::string::npos);  // read from beside the player
   EXPECT_NE(mine.find("EFFECT   = 4\r\n"), std::string::npos);
 }

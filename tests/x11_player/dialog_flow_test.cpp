@@ -19,9 +19,7 @@ namespace korvel::test {
 namespace {
 
 constexpr char kDialogWindow[] = "Open";
-constexpr char kPlayerWindow[] = "KORVEL";
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Where each panel button's indicator lies on a 1024 × 768 screen, on which the window
 // manager shows the dialog over the whole screen.

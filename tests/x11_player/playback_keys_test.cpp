@@ -12,9 +12,7 @@
 namespace korvel::test {
 namespace {
 
-constexpr char kPlayerWindow[] = "KORVEL";
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::vector<long> indices(const std::vector<PresentLine>& log) {
   std::vector<long> out;

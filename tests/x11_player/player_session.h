@@ -13,15 +13,23 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
 #include "support/xvfb_session.h"
 
 namespace korvel::test {
+
+// The title of the player's full-screen window.
+constexpr char kPlayerWindow[] = "KORVEL";
+
+// Lets the player and the X server get on for ms milliseconds.
+inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // One line of the present log.
 struct PresentLine {
