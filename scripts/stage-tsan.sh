@@ -14,7 +14,7 @@ suites=(app player file_loop sound)
 cmake --build "$dir" -j "$jobs" --target korvel korvel-tool $(printf 'korvel_%s_tests ' "${suites[@]}") || exit 1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 labels=$(IFS='|'; echo "^(${suites[*]})\$")
-# The benchmark mode's 500-frame runs are left out: their time goes to decoding on one
-# thread (minutes under the race detector), and the reader and main thread's hand-over
-# that they share with every playback is run by the playback tests.
-(cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -L "$labels" -E 'Benchmark\.Reports')
+# The benchmark mode runs once here, as the whole program on a longer movie: the seven
+# cases of its 500-frame run in the app suite spend their time decoding on one thread
+# (minutes under the race detector) and add no hand-over between threads to it.
+(cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -L "$labels" -E '^Modes/Benchmark\.')
