@@ -146,6 +146,19 @@ class WindowModeTest : public ::testing::Test {
         8000);
   }
 
+  // The log once it has stopped growing for a quarter of a second (a key that stops the
+  // pictures has reached the player, however long the machine took to deliver it).
+  std::vector<PresentLine> settledLog() {
+    std::vector<PresentLine> last = s_.log();
+    for (int waited = 0; waited < 5000; waited += 250) {
+      pause(250);
+      std::vector<PresentLine> now = s_.log();
+      if (now.size() == last.size()) return now;
+      last = std::move(now);
+    }
+    return last;
+  }
+
   PlayerSession s_;
 };
 
@@ -158,10 +171,9 @@ TEST_F(WindowModeTest, WindowLetterboxFullScreenAndScreenshot) {
   EXPECT_NE(titleOf(s_, window).find("\"long\""), std::string::npos);
 
   ASSERT_TRUE(s_.xdo(window, "windowsize --sync " + window + " 700 300"));
-  pause(300);
-  EXPECT_EQ(geometryOf(s_, window), std::make_pair(700, 300));
+  EXPECT_TRUE(waitUntil([&] { return geometryOf(s_, window) == std::make_pair(700, 300); }, 3000));
   ASSERT_TRUE(s_.xdo(window, "key space"));
-  pause(400);
+  waitUntil([&] { return titleOf(s_, window).find("long \u2014 0:") != std::string::npos; }, 3000);
   const std::string title = titleOf(s_, window);
   EXPECT_NE(title.find("long \u2014 0:"), std::string::npos) << title;
   EXPECT_NE(title.find(" / 0:08.0"), std::string::npos) << title;
@@ -245,8 +257,7 @@ TEST_F(WindowModeTest, PauseHoldsTheAudioClock) {
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(waitForIndex(60));
   ASSERT_TRUE(s_.xdo(window, "key space"));
-  pause(300);
-  const std::vector<PresentLine> before = s_.log();
+  const std::vector<PresentLine> before = settledLog();
   pause(1200);
   EXPECT_EQ(s_.log().size(), before.size());  // nothing presented while paused
   ASSERT_TRUE(s_.xdo(window, "key space"));
