@@ -11,8 +11,8 @@ constexpr unsigned kEnd = 14;
 constexpr uint32_t kRunEndMark = 0x100;  // bit 0 of a literal's second byte
 }  // namespace
 
-std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
-                           const RefOffsetTable& refs, const PixelLut& lut) {
+std::size_t decodeLubFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                  const RefOffsetTable& refs, const PixelLut& lut) {
   const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
   const CopySources sources{{pictures.previous, pictures.current}, pixels};
   uint16_t* out = pictures.current;
@@ -63,6 +63,11 @@ std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const Codec
     if (!marked) break;  // the chunk or the picture ended inside the run
   }
   return pos;
+}
+
+std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                           const RefOffsetTable& refs, const PixelLut& lut) {
+  return decodeLubFrameByTable(chunk, length, pictures, refs, lut);
 }
 
 }  // namespace korvel

@@ -1,51 +1,68 @@
 // The nibble codec: one 4-bit code per pixel, literals after the codes.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "codec/frame_codecs.h"
+#include "codec/pixel_blocks.h"
+#include "codec/raw_kernels.h"
 
 namespace korvel {
 
-std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
-                              const RefOffsetTable& refs, const PixelLut& lut) {
-  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
-  if (length < 4 || pixels == 0) return 0;
+namespace {
+
+struct NibbleChunk {
+  const uint8_t* codes;
+  std::size_t codeCount;  // code bytes the chunk holds
+  const uint8_t* literal;
+  const uint8_t* end;
+};
+
+bool openNibbleChunk(const uint8_t* chunk, std::size_t length, std::size_t pixels, NibbleChunk& c) {
+  if (length < 4 || pixels == 0) return false;
   const std::size_t codeBytes = pixels / 2;
-  const uint8_t* codes = chunk + 4;
-  const std::size_t codeCount = std::min(codeBytes, length - 4);
-  const uint8_t* end = chunk + length;
+  c.codes = chunk + 4;
+  c.codeCount = std::min(codeBytes, length - 4);
+  c.end = chunk + length;
   // Literals start behind the full set of codes; a chunk cut inside the codes has none.
-  const uint8_t* literal = length - 4 >= codeBytes ? codes + codeBytes : end;
+  c.literal = length - 4 >= codeBytes ? c.codes + codeBytes : c.end;
+  return true;
+}
 
-  const CopySources sources{{pictures.previous, pictures.current}, pixels};
-  uint16_t* out = pictures.current;
-  const uint16_t* table = lut.entries;
-  const std::size_t reach = static_cast<std::size_t>(refs.reach);
-  // Pairs whose every copy lands inside the picture, whatever the code.
-  const std::size_t safeBegin = reach;
-  const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
+// Decodes the code byte of the pixels pos and pos + 1 with a table load per literal; the
+// pixels written (fewer than 2 when the chunk's literals run out, which ends the picture).
+struct NibblePair {
+  const CopySources& sources;
+  const RefOffsetTable& refs;
+  CopyPaths paths;
+  const uint16_t* table;
+  uint16_t* out;
+  std::size_t safeBegin, safeEnd;  // pairs whose every copy lands inside the picture
 
-  // Per code, the picture it copies from and the step; code 0 (a literal) names the
-  // same place in the previous picture, which is always inside it.
-  const CopyPaths paths = copyPathsFor(refs, sources);
-  const auto& from = paths.from;
-  const auto& step = paths.step;
+  NibblePair(uint16_t* target, const CopySources& s, const RefOffsetTable& r, const uint16_t* t)
+      : sources(s), refs(r), paths(copyPathsFor(r, s)), table(t), out(target) {
+    const std::size_t reach = static_cast<std::size_t>(r.reach);
+    safeBegin = reach;
+    safeEnd = s.pixelCount >= 2 + reach ? s.pixelCount - 2 - reach : 0;
+  }
 
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < codeCount; ++i, pos += 2) {
-    const unsigned code = codes[i];
+  std::size_t operator()(unsigned code, std::size_t pos, NibbleChunk& c) const {
     const unsigned first = code >> 4;
     const unsigned second = code & 15;
-    if (pos >= safeBegin && pos <= safeEnd && end - literal >= 4) {
-      // Both the copy and the literal are loaded and one is kept, without a branch.
+    const auto& from = paths.from;
+    const auto& step = paths.step;
+    if (pos >= safeBegin && pos <= safeEnd && c.end - c.literal >= 4) {
+      // Both the copy and the literal are loaded and one is kept, without a branch; code
+      // 0 (a literal) names the same place in the previous picture, always inside it.
       const uint16_t copied = from[first][static_cast<int64_t>(pos) + step[first]];
-      const uint16_t fresh = table[storedPixelIndex(literal)];
+      const uint16_t fresh = table[storedPixelIndex(c.literal)];
       out[pos] = first != 0 ? copied : fresh;
-      literal += first == 0 ? 2 : 0;
+      c.literal += first == 0 ? 2 : 0;
       const uint16_t copied2 = from[second][static_cast<int64_t>(pos) + 1 + step[second]];
-      const uint16_t fresh2 = table[storedPixelIndex(literal)];
+      const uint16_t fresh2 = table[storedPixelIndex(c.literal)];
       out[pos + 1] = second != 0 ? copied2 : fresh2;
-      literal += second == 0 ? 2 : 0;
-      continue;
+      c.literal += second == 0 ? 2 : 0;
+      return 2;
     }
     // Near the picture's edges or the chunk's end.
     const unsigned nibbles[2] = {first, second};
@@ -53,15 +70,187 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
       const std::size_t at = pos + half;
       const unsigned k = nibbles[half];
       if (k == 0) {
-        if (end - literal < 2) return at;
-        out[at] = table[storedPixelIndex(literal)];
-        literal += 2;
+        if (c.end - c.literal < 2) return half;
+        out[at] = table[storedPixelIndex(c.literal)];
+        c.literal += 2;
       } else {
         out[at] = referencedPixel(refs, sources, at, k);
       }
     }
+    return 2;
+  }
+};
+
+// Per code, the address of the pixel it names for position 0 and whether it names the
+// pixel just written.
+struct NibbleCopies {
+  uintptr_t base[16];
+  uint16_t isLast[16];
+  bool block[16];  // its 16 pixels for a block may be copied at once
+};
+
+constexpr uint64_t kAllNibbles = 0x8888888888888888ull;
+
+// Bit 3 of each nibble of v that is 0, and no other bit.
+inline uint64_t zeroNibbles(uint64_t v) {
+  return ~(((v & 0x7777777777777777ull) + 0x7777777777777777ull) | v) & kAllNibbles;
+}
+
+inline unsigned orOfNibbles(uint64_t v) {
+  v |= v >> 32;
+  v |= v >> 16;
+  v |= v >> 8;
+  v |= v >> 4;
+  return static_cast<unsigned>(v & 15);
+}
+
+// 16 pixels from 8 code bytes at pos; window[k] is the block's first literal, converted.
+// Literals: the block may hold literals; Last: it may hold copies of the pixel just
+// written. Returns the window index after the block's literals.
+template <bool Literals, bool Last>
+inline std::size_t nibbleBlock(const uint8_t* codes, std::size_t pos, uint16_t* out, const NibbleCopies& copies,
+                               const uint16_t* window, std::size_t k) {
+  uint16_t* d = out + pos;
+  uint32_t last = d[-1];
+  auto pixel = [&](unsigned code, std::size_t j) {
+    uint16_t copied;
+    std::memcpy(&copied, reinterpret_cast<const void*>(copies.base[code] + 2 * (pos + j)), 2);
+    uint32_t v = copied;
+    if constexpr (Literals) {
+      // Masks, not a choice the compiler may turn into a branch: literals and copies
+      // alternate unpredictably.
+      const uint32_t literal = code == 0;
+      const uint32_t isLiteral = 0u - literal;
+      v = (window[k] & isLiteral) | (v & ~isLiteral);
+      k += literal;
+    }
+    if constexpr (Last) {
+      const uint32_t isLast = copies.isLast[code];
+      v = (v & ~isLast) | (last & isLast);
+      last = v;
+    }
+    d[j] = static_cast<uint16_t>(v);
+  };
+  for (std::size_t b = 0; b < kBlockPixels / 2; ++b) {
+    const unsigned code = codes[b];
+    pixel(code >> 4, 2 * b);
+    pixel(code & 15, 2 * b + 1);
+  }
+  return k;
+}
+
+// Literals converted ahead by the raw row kernel, a window of them at a time.
+constexpr std::size_t kLiteralWindow = 512;
+
+template <int Layout>
+std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& sources, const RefOffsetTable& refs,
+                             const uint16_t* table) {
+  const std::size_t pixels = sources.pixelCount;
+  const NibblePair byTable(out, sources, refs, table);
+  const std::size_t reach = static_cast<std::size_t>(refs.reach);
+  // Blocks of 16 pixels (8 code bytes) whose every source lies inside its picture.
+  const std::size_t blockEnd = std::min(2 * c.codeCount, pixels >= reach ? pixels - reach : 0);
+
+  // Per code, the address its pixel for position 0 would have (kept as a number: it may
+  // lie before the picture). Code 0 and a copy of the pixel just written (offset -1 in the
+  // current picture) load the previous picture's pixel at the same place, which is never
+  // kept: the literal, or the last pixel held in a register, takes its place, so no load
+  // waits for the store just before it.
+  NibbleCopies copies;
+  unsigned lastCode = 16;
+  for (unsigned k = 0; k < 16; ++k) {
+    const bool last = refs.current[k] != 0 && refs.offset[k] == -1;
+    const int64_t step = last ? 0 : refs.offset[k];
+    copies.base[k] = reinterpret_cast<uintptr_t>(sources.picture[last ? 0 : refs.current[k]]) +
+                     static_cast<uintptr_t>(step * 2);
+    copies.isLast[k] = last ? 0xFFFF : 0;
+    // A source 16 or more pixels back in the current picture is final before the block.
+    copies.block[k] = refs.current[k] == 0 || refs.offset[k] <= -static_cast<int64_t>(kBlockPixels);
+    if (last && lastCode == 16) lastCode = k;
+  }
+  const uint64_t allLast = lastCode < 16 ? 0x1111111111111111ull * lastCode : ~0ull;
+
+  uint16_t window[kLiteralWindow];
+  const uint8_t* windowBase = c.literal;  // the chunk's literal in window[0]
+  const uint8_t* windowEnd = c.literal;
+  const RawRowKernel convert = bestRawRowKernel();
+
+  std::size_t pos = 0;
+  std::size_t i = 0;
+  while (i < c.codeCount) {
+    if (pos >= reach && pos + kBlockPixels <= blockEnd) {
+      if (windowEnd - c.literal < static_cast<std::ptrdiff_t>(2 * kBlockPixels)) {
+        const std::size_t n = std::min(kLiteralWindow, static_cast<std::size_t>(c.end - c.literal) / 2);
+        convert(c.literal, window, n, Layout);
+        windowBase = c.literal;
+        windowEnd = c.literal + 2 * n;
+      }
+      if (windowEnd - c.literal >= static_cast<std::ptrdiff_t>(2 * kBlockPixels)) {
+        uint64_t codes;
+        std::memcpy(&codes, c.codes + i, 8);
+        uint16_t* d = out + pos;
+        std::size_t k = static_cast<std::size_t>(c.literal - windowBase) / 2;
+        // Nibbles in pixel order (the high nibble of a byte is its first pixel).
+        const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
+        const uint64_t literalBits = zeroNibbles(nibbles);
+        unsigned one = orOfNibbles(nibbles);  // the one copy code of a block of literals and one code
+        if (one == 0) one = 5;
+        if (copies.block[one] && (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
+          // Literals and copies by one code whose source lies wholly before the block or
+          // in the previous picture: the copy as a block, then the literals in their places.
+          copyBlock(d, reinterpret_cast<const uint16_t*>(copies.base[one] + 2 * pos));
+          for (uint64_t bits = literalBits; bits != 0; bits &= bits - 1) d[std::countr_zero(bits) / 4] = window[k++];
+        } else if (nibbles == allLast) {
+          fillBlock(d, d[-1]);
+        } else {
+          const bool last = lastCode < 16 && zeroNibbles(nibbles ^ allLast) != 0;
+          if (last) {
+            k = nibbleBlock<true, true>(c.codes + i, pos, out, copies, window, k);
+          } else {
+            k = nibbleBlock<true, false>(c.codes + i, pos, out, copies, window, k);
+          }
+        }
+        c.literal = windowBase + 2 * k;
+        i += kBlockPixels / 2;
+        pos += kBlockPixels;
+        continue;
+      }
+    }
+    const std::size_t written = byTable(c.codes[i], pos, c);
+    pos += written;
+    if (written < 2) return pos;
+    ++i;
   }
   return pos;
+}
+
+}  // namespace
+
+std::size_t decodeNibbleFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                     const RefOffsetTable& refs, const PixelLut& lut) {
+  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
+  NibbleChunk c;
+  if (!openNibbleChunk(chunk, length, pixels, c)) return 0;
+  const CopySources sources{{pictures.previous, pictures.current}, pixels};
+  const NibblePair byTable(pictures.current, sources, refs, lut.entries);
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < c.codeCount; ++i) {
+    const std::size_t written = byTable(c.codes[i], pos, c);
+    pos += written;
+    if (written < 2) break;
+  }
+  return pos;
+}
+
+std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                              const RefOffsetTable& refs, const PixelLut& lut) {
+  if (!fastFormFits(pictures, refs, lut)) return decodeNibbleFrameByTable(chunk, length, pictures, refs, lut);
+  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
+  NibbleChunk c;
+  if (!openNibbleChunk(chunk, length, pixels, c)) return 0;
+  const CopySources sources{{pictures.previous, pictures.current}, pixels};
+  return lut.layout == 0 ? decodeNibbleFast<0>(c, pictures.current, sources, refs, lut.entries)
+                         : decodeNibbleFast<1>(c, pictures.current, sources, refs, lut.entries);
 }
 
 }  // namespace korvel
