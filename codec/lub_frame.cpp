@@ -1,7 +1,10 @@
 // The LUB codec: code bytes of two copy codes, literal runs between them, an end code.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "codec/frame_codecs.h"
+#include "codec/pixel_blocks.h"
 
 namespace korvel {
 
@@ -9,65 +12,218 @@ namespace {
 constexpr unsigned kLiteralRun = 13;
 constexpr unsigned kEnd = 14;
 constexpr uint32_t kRunEndMark = 0x100;  // bit 0 of a literal's second byte
-}  // namespace
 
-std::size_t decodeLubFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
-                                  const RefOffsetTable& refs, const PixelLut& lut) {
-  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
-  const CopySources sources{{pictures.previous, pictures.current}, pixels};
-  uint16_t* out = pictures.current;
-  const uint16_t* table = lut.entries;
-  const std::size_t reach = static_cast<std::size_t>(refs.reach);
-  const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
-
-  const CopyPaths paths = copyPathsFor(refs, sources);
-  const auto& from = paths.from;
-  const auto& step = paths.step;
-
+// Where decoding stands: the next code byte and the next pixel.
+struct LubPlace {
   std::size_t i = 0;
   std::size_t pos = 0;
-  while (i < length && pos < pixels) {
-    const unsigned code = chunk[i++];
-    const unsigned first = code >> 4;
-    const unsigned second = code & 15;
-    if (first == kEnd) break;
-    if (first != kLiteralRun) {
-      const bool safe = pos >= reach && pos <= safeEnd;
-      out[pos] = safe ? from[first][static_cast<int64_t>(pos) + step[first]]
-                      : referencedPixel(refs, sources, pos, first);
-      ++pos;
-      if (second == kEnd || pos == pixels) break;
-      if (second != kLiteralRun) {
-        out[pos] = safe ? from[second][static_cast<int64_t>(pos) + step[second]]
-                        : referencedPixel(refs, sources, pos, second);
-        ++pos;
-        continue;
-      }
-    }
-    // Literal run: as many pixels as the chunk and the picture still hold, up to the one
-    // that carries the end mark.
-    const std::size_t limit = std::min((length - i) / 2, pixels - pos);
+};
+
+// The plain form's pieces: copies near the picture's edges go through referencedPixel,
+// literals through the table.
+struct LubByTable {
+  const uint8_t* chunk;
+  std::size_t length;
+  uint16_t* out;
+  const CopySources& sources;
+  const RefOffsetTable& refs;
+  CopyPaths paths;
+  const uint16_t* table;
+  std::size_t reach, safeEnd;
+
+  LubByTable(const uint8_t* c, std::size_t n, uint16_t* target, const CopySources& s, const RefOffsetTable& r,
+             const uint16_t* t)
+      : chunk(c), length(n), out(target), sources(s), refs(r), paths(copyPathsFor(r, s)), table(t) {
+    reach = static_cast<std::size_t>(r.reach);
+    safeEnd = s.pixelCount >= 2 + reach ? s.pixelCount - 2 - reach : 0;
+  }
+
+  // Literal run at p: as many pixels as the chunk and the picture still hold, up to the
+  // one that carries the end mark. False when the chunk or the picture ended inside it.
+  bool run(LubPlace& p) const {
+    const std::size_t limit = std::min((length - p.i) / 2, sources.pixelCount - p.pos);
     std::size_t j = 0;
     bool marked = false;
     for (; j < limit; ++j) {
-      const uint32_t index = storedPixelIndex(chunk + i + 2 * j);
-      out[pos + j] = table[index & ~kRunEndMark];
+      const uint32_t index = storedPixelIndex(chunk + p.i + 2 * j);
+      out[p.pos + j] = table[index & ~kRunEndMark];
       if (index & kRunEndMark) {
         marked = true;
         ++j;
         break;
       }
     }
-    i += 2 * j;
-    pos += j;
+    p.i += 2 * j;
+    p.pos += j;
+    return marked;
+  }
+
+  // One code byte at p; false when the picture ends with it.
+  bool step(LubPlace& p) const {
+    const std::size_t pixels = sources.pixelCount;
+    const unsigned code = chunk[p.i++];
+    const unsigned first = code >> 4;
+    const unsigned second = code & 15;
+    if (first == kEnd) return false;
+    if (first != kLiteralRun) {
+      const bool safe = p.pos >= reach && p.pos <= safeEnd;
+      out[p.pos] = safe ? paths.from[first][static_cast<int64_t>(p.pos) + paths.step[first]]
+                        : referencedPixel(refs, sources, p.pos, first);
+      ++p.pos;
+      if (second == kEnd || p.pos == pixels) return false;
+      if (second != kLiteralRun) {
+        out[p.pos] = safe ? paths.from[second][static_cast<int64_t>(p.pos) + paths.step[second]]
+                          : referencedPixel(refs, sources, p.pos, second);
+        ++p.pos;
+        return true;
+      }
+    }
+    return run(p);
+  }
+};
+
+
+constexpr uint64_t kAllNibbles = 0x8888888888888888ull;
+inline uint64_t zeroNibbles(uint64_t v) {
+  return ~(((v & 0x7777777777777777ull) + 0x7777777777777777ull) | v) & kAllNibbles;
+}
+
+// count code bytes of two copies each at pos (d = out + pos), one pixel after the other:
+// a copy of the pixel just written reads it back.
+inline void copyPairs(const uint8_t* codes, std::size_t count, std::size_t pos, uint16_t* d,
+                      const BlockCopies& copies) {
+  for (std::size_t b = 0; b < count; ++b) {
+    d[2 * b] = copies.pixel(codes[b] >> 4, pos + 2 * b);
+    d[2 * b + 1] = copies.pixel(codes[b] & 15, pos + 2 * b + 1);
+  }
+}
+
+template <int Layout>
+std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
+  const uint8_t* chunk = plain.chunk;
+  const std::size_t length = plain.length;
+  uint16_t* out = plain.out;
+  const std::size_t pixels = plain.sources.pixelCount;
+  const std::size_t reach = plain.reach;
+  // Code bytes whose two copies land inside the picture: pos from reach to safeEnd.
+  const std::size_t safeEnd = plain.safeEnd;
+  const std::size_t blockEnd = pixels >= reach + kBlockPixels ? pixels - reach - kBlockPixels : 0;
+  const uint64_t allLast = copies.lastCode < 16 ? 0x1111111111111111ull * copies.lastCode : ~0ull;
+
+  LubPlace p;
+  while (p.i < length && p.pos < pixels) {
+    if (p.pos < reach || p.pos > safeEnd) {
+      if (!plain.step(p)) break;
+      continue;
+    }
+    if (p.pos <= blockEnd && length - p.i >= 8) {
+      // Eight code bytes at once: how many in front hold two copies each.
+      uint64_t codes;
+      std::memcpy(&codes, chunk + p.i, 8);
+      const uint64_t special = zeroNibbles(codes ^ 0xDDDDDDDDDDDDDDDDull) | zeroNibbles(codes ^ 0xEEEEEEEEEEEEEEEEull);
+      uint16_t* d = out + p.pos;
+      if (special == 0) {
+        const unsigned first = static_cast<unsigned>(codes >> 4) & 15;
+        if (codes == allLast) {
+          fillBlock(d, d[-1]);
+        } else if (codes == 0x1111111111111111ull * first && copies.block[first]) {
+          copyBlock(d, copies.at(first, p.pos));
+        } else {
+          copyPairs(chunk + p.i, 8, p.pos, d, copies);
+        }
+        p.i += 8;
+        p.pos += kBlockPixels;
+        continue;
+      }
+      // The pairs in front, then the byte with the run or the end (pos stays within
+      // safeEnd, since blockEnd + 14 is safeEnd).
+      const std::size_t pairs = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      copyPairs(chunk + p.i, pairs, p.pos, d, copies);
+      p.i += pairs;
+      p.pos += 2 * pairs;
+    }
+    const unsigned code = chunk[p.i];
+    const unsigned first = code >> 4;
+    const unsigned second = code & 15;
+    if (first != kLiteralRun && first != kEnd && second != kLiteralRun && second != kEnd) {
+      copyPairs(chunk + p.i, 1, p.pos, out + p.pos, copies);
+      ++p.i;
+      p.pos += 2;
+      continue;
+    }
+    if (first == kEnd) break;
+    if (first != kLiteralRun) {
+      out[p.pos] = copies.pixel(first, p.pos);
+      ++p.pos;
+      if (second == kEnd) break;
+    }
+    ++p.i;
+    // A literal run; a run of one pixel (its first word carries the end mark) is the
+    // commonest by far.
+    if (length - p.i >= 2) {
+      uint16_t word;
+      std::memcpy(&word, chunk + p.i, 2);
+      if (word & kRunEndMark) {
+        out[p.pos++] = convertWord<Layout>(word & ~kRunEndMark);
+        p.i += 2;
+        continue;
+      }
+    }
+    // Longer runs: find the end mark four words at a time, then convert the run.
+    const std::size_t limit = std::min((length - p.i) / 2, pixels - p.pos);
+    std::size_t j = 0;
+    bool marked = false;
+    for (; j + 4 <= limit; j += 4) {
+      uint64_t words;
+      std::memcpy(&words, chunk + p.i + 2 * j, 8);
+      const uint64_t marks = words & 0x0100010001000100ull;
+      if (marks != 0) {
+        j += static_cast<std::size_t>(std::countr_zero(marks)) / 16 + 1;
+        marked = true;
+        break;
+      }
+    }
+    if (!marked) {
+      for (; j < limit; ++j) {
+        if (storedPixelIndex(chunk + p.i + 2 * j) & kRunEndMark) {
+          ++j;
+          marked = true;
+          break;
+        }
+      }
+    }
+    uint16_t* d = out + p.pos;
+    const uint8_t* in = chunk + p.i;
+    for (std::size_t k = 0; k < j; ++k) d[k] = convertWord<Layout>(storedPixelIndex(in + 2 * k) & ~kRunEndMark);
+    p.i += 2 * j;
+    p.pos += j;
     if (!marked) break;  // the chunk or the picture ended inside the run
   }
-  return pos;
+  return p.pos;
+}
+
+}  // namespace
+
+std::size_t decodeLubFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                  const RefOffsetTable& refs, const PixelLut& lut) {
+  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
+  const CopySources sources{{pictures.previous, pictures.current}, pixels};
+  const LubByTable plain(chunk, length, pictures.current, sources, refs, lut.entries);
+  LubPlace p;
+  while (p.i < length && p.pos < pixels) {
+    if (!plain.step(p)) break;
+  }
+  return p.pos;
 }
 
 std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
                            const RefOffsetTable& refs, const PixelLut& lut) {
-  return decodeLubFrameByTable(chunk, length, pictures, refs, lut);
+  if (!fastFormFits(pictures, refs, lut)) return decodeLubFrameByTable(chunk, length, pictures, refs, lut);
+  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
+  const CopySources sources{{pictures.previous, pictures.current}, pixels};
+  const LubByTable plain(chunk, length, pictures.current, sources, refs, lut.entries);
+  const BlockCopies copies = blockCopiesFor(refs, sources, false);
+  return lut.layout == 0 ? decodeLubFast<0>(plain, copies) : decodeLubFast<1>(plain, copies);
 }
 
 }  // namespace korvel

@@ -81,14 +81,6 @@ struct NibblePair {
   }
 };
 
-// Per code, the address of the pixel it names for position 0 and whether it names the
-// pixel just written.
-struct NibbleCopies {
-  uintptr_t base[16];
-  uint16_t isLast[16];
-  bool block[16];  // its 16 pixels for a block may be copied at once
-};
-
 constexpr uint64_t kAllNibbles = 0x8888888888888888ull;
 
 // Bit 3 of each nibble of v that is 0, and no other bit.
@@ -108,14 +100,12 @@ inline unsigned orOfNibbles(uint64_t v) {
 // Literals: the block may hold literals; Last: it may hold copies of the pixel just
 // written. Returns the window index after the block's literals.
 template <bool Literals, bool Last>
-inline std::size_t nibbleBlock(const uint8_t* codes, std::size_t pos, uint16_t* out, const NibbleCopies& copies,
+inline std::size_t nibbleBlock(const uint8_t* codes, std::size_t pos, uint16_t* out, const BlockCopies& copies,
                                const uint16_t* window, std::size_t k) {
   uint16_t* d = out + pos;
   uint32_t last = d[-1];
   auto pixel = [&](unsigned code, std::size_t j) {
-    uint16_t copied;
-    std::memcpy(&copied, reinterpret_cast<const void*>(copies.base[code] + 2 * (pos + j)), 2);
-    uint32_t v = copied;
+    uint32_t v = copies.pixel(code, pos + j);
     if constexpr (Literals) {
       // Masks, not a choice the compiler may turn into a branch: literals and copies
       // alternate unpredictably.
@@ -151,23 +141,8 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
   // Blocks of 16 pixels (8 code bytes) whose every source lies inside its picture.
   const std::size_t blockEnd = std::min(2 * c.codeCount, pixels >= reach ? pixels - reach : 0);
 
-  // Per code, the address its pixel for position 0 would have (kept as a number: it may
-  // lie before the picture). Code 0 and a copy of the pixel just written (offset -1 in the
-  // current picture) load the previous picture's pixel at the same place, which is never
-  // kept: the literal, or the last pixel held in a register, takes its place, so no load
-  // waits for the store just before it.
-  NibbleCopies copies;
-  unsigned lastCode = 16;
-  for (unsigned k = 0; k < 16; ++k) {
-    const bool last = refs.current[k] != 0 && refs.offset[k] == -1;
-    const int64_t step = last ? 0 : refs.offset[k];
-    copies.base[k] = reinterpret_cast<uintptr_t>(sources.picture[last ? 0 : refs.current[k]]) +
-                     static_cast<uintptr_t>(step * 2);
-    copies.isLast[k] = last ? 0xFFFF : 0;
-    // A source 16 or more pixels back in the current picture is final before the block.
-    copies.block[k] = refs.current[k] == 0 || refs.offset[k] <= -static_cast<int64_t>(kBlockPixels);
-    if (last && lastCode == 16) lastCode = k;
-  }
+  const BlockCopies copies = blockCopiesFor(refs, sources, true);
+  const unsigned lastCode = copies.lastCode;
   const uint64_t allLast = lastCode < 16 ? 0x1111111111111111ull * lastCode : ~0ull;
 
   uint16_t window[kLiteralWindow];
@@ -198,7 +173,7 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
         if (copies.block[one] && (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
           // Literals and copies by one code whose source lies wholly before the block or
           // in the previous picture: the copy as a block, then the literals in their places.
-          copyBlock(d, reinterpret_cast<const uint16_t*>(copies.base[one] + 2 * pos));
+          copyBlock(d, copies.at(one, pos));
           for (uint64_t bits = literalBits; bits != 0; bits &= bits - 1) d[std::countr_zero(bits) / 4] = window[k++];
         } else if (nibbles == allLast) {
           fillBlock(d, d[-1]);

@@ -41,6 +41,41 @@ inline void blendBlock(const uint8_t* in, uint16_t* out, bool convert) {
   }
 }
 
+// Per copy code, the address of the pixel it names for position 0 (kept as a number: it
+// may lie before the picture), for one load per copied pixel. With holdLast, a copy of the
+// pixel just written (offset -1 in the current picture) is marked isLast and loads the
+// previous picture's pixel at the same place instead, which the decoder never keeps: it
+// takes the last pixel it holds in a register, so that no load waits for the store just
+// before it. Codes that are no copy (a literal) also load that harmless pixel.
+struct BlockCopies {
+  uintptr_t base[16];
+  uint16_t isLast[16];  // 0xFFFF: the pixel just written
+  bool block[16];       // 16 pixels from here may be copied at once: the previous picture,
+                        // or 16 or more pixels back in the current one
+  unsigned lastCode;    // the first code that copies the pixel just written, or 16
+
+  const uint16_t* at(unsigned code, std::size_t pos) const {
+    return reinterpret_cast<const uint16_t*>(base[code] + 2 * pos);
+  }
+  uint16_t pixel(unsigned code, std::size_t pos) const { return *at(code, pos); }
+};
+
+inline BlockCopies blockCopiesFor(const RefOffsetTable& refs, const CopySources& sources, bool holdLast) {
+  BlockCopies copies;
+  copies.lastCode = 16;
+  for (unsigned k = 0; k < 16; ++k) {
+    const bool isLast = refs.current[k] != 0 && refs.offset[k] == -1;
+    if (isLast && copies.lastCode == 16) copies.lastCode = k;
+    const bool last = holdLast && isLast;
+    const int64_t step = last ? 0 : refs.offset[k];
+    copies.base[k] = reinterpret_cast<uintptr_t>(sources.picture[last ? 0 : refs.current[k]]) +
+                     static_cast<uintptr_t>(step * 2);
+    copies.isLast[k] = last ? 0xFFFF : 0;
+    copies.block[k] = refs.current[k] == 0 || refs.offset[k] <= -static_cast<int64_t>(kBlockPixels);
+  }
+  return copies;
+}
+
 // Whether the fast forms may run on these pictures: a table built for a layout, and two
 // separate pictures at least 2 pixels wide, so that every copy from the current picture
 // names a pixel before the one being written (a fast form writes a few pixels ahead of
