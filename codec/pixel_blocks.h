@@ -20,25 +20,13 @@ inline void fillBlock(uint16_t* out, uint16_t value) {
   for (std::size_t j = 0; j < kBlockPixels; ++j) out[j] = value;
 }
 
-// 16 stored pixels (32 bytes at in) into display pixels of layout 0 (5-6-5) or 1 (5-5-5).
-template <int Layout>
+// Count (8 or 16) stored pixels (2 x count bytes at in) into display pixels of layout 0
+// (5-6-5) or 1 (5-5-5).
+template <int Layout, std::size_t Count = kBlockPixels>
 inline void convertBlock(const uint8_t* in, uint16_t* out) {
-  uint16_t words[kBlockPixels];
+  uint16_t words[Count];
   std::memcpy(words, in, sizeof words);
-  for (std::size_t j = 0; j < kBlockPixels; ++j) out[j] = convertWord<Layout>(words[j]);
-}
-
-// 16 pixels at in into out: converted from stored pixels when convert is true, else
-// copied as they are (display pixels). Both are computed and one is kept, without a
-// branch.
-template <int Layout>
-inline void blendBlock(const uint8_t* in, uint16_t* out, bool convert) {
-  uint16_t words[kBlockPixels];
-  std::memcpy(words, in, sizeof words);
-  const uint16_t keep = convert ? 0xFFFF : 0;
-  for (std::size_t j = 0; j < kBlockPixels; ++j) {
-    out[j] = static_cast<uint16_t>((convertWord<Layout>(words[j]) & keep) | (words[j] & ~keep));
-  }
+  for (std::size_t j = 0; j < Count; ++j) out[j] = convertWord<Layout>(words[j]);
 }
 
 // Per copy code, the address of the pixel it names for position 0 (kept as a number: it

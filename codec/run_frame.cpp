@@ -1,5 +1,6 @@
 // The run codec: opcodes of 1 to 16 literals or copies, literals after the opcodes.
 #include <algorithm>
+#include <cstdint>
 
 #include "codec/frame_codecs.h"
 #include "codec/pixel_blocks.h"
@@ -116,17 +117,32 @@ std::size_t decodeRunFast(RunChunk& c, uint16_t* out, const CopySources& sources
     kind[k] = !near ? RunCopy::Block : refs.offset[k] == -1 ? RunCopy::Fill : RunCopy::ByPixel;
   }
 
+  // The chunk's places are kept in locals: the block stores may alias anything in memory.
+  const uint8_t* const opcodes = c.opcodes;
+  const std::size_t available = c.available;
+  const uint8_t* const end = c.end;
+  const uint8_t* literal = c.literal;
+  // Blocks start at fastStart + 0 ... fastStart + fastSpan: one unsigned comparison (a
+  // position before fastStart wraps around to a large number).
+  const bool anyBlock = blockEnd >= reach + kBlockPixels;
+  const std::size_t fastStart = anyBlock ? reach : SIZE_MAX;
+  const std::size_t fastSpan = anyBlock ? blockEnd - kBlockPixels - reach : 0;
   std::size_t pos = 0;
-  for (std::size_t i = 0; i < c.available; ++i) {
-    const unsigned op = c.opcodes[i];
+  for (std::size_t i = 0; i < available; ++i) {
+    const unsigned op = opcodes[i];
     const unsigned code = op >> 4;
     const std::size_t count = (op & 15) + 1;
-    if (pos >= reach && pos + kBlockPixels <= blockEnd && (code != 0 || c.end - c.literal >= 32)) {
+    if (pos - fastStart <= fastSpan && (code != 0 || end - literal >= 32)) {
       uint16_t* d = out + pos;
       const uint16_t* s = from[code] + (static_cast<int64_t>(pos) + step[code]);
       if (code == 0) {
-        convertBlock<Layout>(c.literal, d);
-        c.literal += 2 * count;
+        // Short runs of literals, the commonest, convert half a block.
+        if (count <= kBlockPixels / 2) {
+          convertBlock<Layout, kBlockPixels / 2>(literal, d);
+        } else {
+          convertBlock<Layout>(literal, d);
+        }
+        literal += 2 * count;
       } else if (kind[code] == RunCopy::Block) {
         copyBlock(d, s);
       } else if (kind[code] == RunCopy::Fill) {
@@ -137,7 +153,9 @@ std::size_t decodeRunFast(RunChunk& c, uint16_t* out, const CopySources& sources
       pos += count;
       continue;
     }
+    c.literal = literal;
     const std::size_t todo = runOpByTable(op, pos, c, out, sources, refs, table);
+    literal = c.literal;
     pos += todo;
     if (todo < count || pos == pixels) break;
   }
