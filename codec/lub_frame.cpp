@@ -1,6 +1,7 @@
 // The LUB codec: code bytes of two copy codes, literal runs between them, an end code.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/frame_codecs.h"
@@ -110,72 +111,82 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
   const std::size_t blockEnd = pixels >= reach + kBlockPixels ? pixels - reach - kBlockPixels : 0;
   const uint64_t allLast = copies.lastCode < 16 ? 0x1111111111111111ull * copies.lastCode : ~0ull;
 
-  LubPlace p;
-  while (p.i < length && p.pos < pixels) {
-    if (p.pos < reach || p.pos > safeEnd) {
-      if (!plain.step(p)) break;
+  // Where decoding stands, in locals: the block stores may alias anything in memory.
+  std::size_t i = 0, pos = 0;
+  // Code bytes at pos = fastStart + 0 ... fastStart + fastSpan have both copies inside the
+  // picture: one unsigned comparison (a position before fastStart wraps around).
+  const bool anyFast = safeEnd >= reach;
+  const std::size_t fastStart = anyFast ? reach : SIZE_MAX;
+  const std::size_t fastSpan = anyFast ? safeEnd - reach : 0;
+  while (i < length && pos < pixels) {
+    if (pos - fastStart > fastSpan) {
+      LubPlace p{i, pos};
+      const bool more = plain.step(p);
+      i = p.i;
+      pos = p.pos;
+      if (!more) break;
       continue;
     }
-    if (p.pos <= blockEnd && length - p.i >= 8) {
+    if (pos <= blockEnd && length - i >= 8) {
       // Eight code bytes at once: how many in front hold two copies each.
       uint64_t codes;
-      std::memcpy(&codes, chunk + p.i, 8);
+      std::memcpy(&codes, chunk + i, 8);
       const uint64_t special = zeroNibbles(codes ^ 0xDDDDDDDDDDDDDDDDull) | zeroNibbles(codes ^ 0xEEEEEEEEEEEEEEEEull);
-      uint16_t* d = out + p.pos;
+      uint16_t* d = out + pos;
       if (special == 0) {
         const unsigned first = static_cast<unsigned>(codes >> 4) & 15;
         if (codes == allLast) {
           fillBlock(d, d[-1]);
         } else if (codes == 0x1111111111111111ull * first && copies.block[first]) {
-          copyBlock(d, copies.at(first, p.pos));
+          copyBlock(d, copies.at(first, pos));
         } else {
-          copyPairs(chunk + p.i, 8, p.pos, d, copies);
+          copyPairs(chunk + i, 8, pos, d, copies);
         }
-        p.i += 8;
-        p.pos += kBlockPixels;
+        i += 8;
+        pos += kBlockPixels;
         continue;
       }
       // The pairs in front, then the byte with the run or the end (pos stays within
       // safeEnd, since blockEnd + 14 is safeEnd).
       const std::size_t pairs = static_cast<std::size_t>(std::countr_zero(special)) / 8;
-      copyPairs(chunk + p.i, pairs, p.pos, d, copies);
-      p.i += pairs;
-      p.pos += 2 * pairs;
+      copyPairs(chunk + i, pairs, pos, d, copies);
+      i += pairs;
+      pos += 2 * pairs;
     }
-    const unsigned code = chunk[p.i];
+    const unsigned code = chunk[i];
     const unsigned first = code >> 4;
     const unsigned second = code & 15;
     if (first != kLiteralRun && first != kEnd && second != kLiteralRun && second != kEnd) {
-      copyPairs(chunk + p.i, 1, p.pos, out + p.pos, copies);
-      ++p.i;
-      p.pos += 2;
+      copyPairs(chunk + i, 1, pos, out + pos, copies);
+      ++i;
+      pos += 2;
       continue;
     }
     if (first == kEnd) break;
     if (first != kLiteralRun) {
-      out[p.pos] = copies.pixel(first, p.pos);
-      ++p.pos;
+      out[pos] = copies.pixel(first, pos);
+      ++pos;
       if (second == kEnd) break;
     }
-    ++p.i;
+    ++i;
     // A literal run; a run of one pixel (its first word carries the end mark) is the
     // commonest by far.
-    if (length - p.i >= 2) {
+    if (length - i >= 2) {
       uint16_t word;
-      std::memcpy(&word, chunk + p.i, 2);
+      std::memcpy(&word, chunk + i, 2);
       if (word & kRunEndMark) {
-        out[p.pos++] = convertWord<Layout>(word & ~kRunEndMark);
-        p.i += 2;
+        out[pos++] = convertWord<Layout>(word & ~kRunEndMark);
+        i += 2;
         continue;
       }
     }
     // Longer runs: find the end mark four words at a time, then convert the run.
-    const std::size_t limit = std::min((length - p.i) / 2, pixels - p.pos);
+    const std::size_t limit = std::min((length - i) / 2, pixels - pos);
     std::size_t j = 0;
     bool marked = false;
     for (; j + 4 <= limit; j += 4) {
       uint64_t words;
-      std::memcpy(&words, chunk + p.i + 2 * j, 8);
+      std::memcpy(&words, chunk + i + 2 * j, 8);
       const uint64_t marks = words & 0x0100010001000100ull;
       if (marks != 0) {
         j += static_cast<std::size_t>(std::countr_zero(marks)) / 16 + 1;
@@ -185,21 +196,21 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
     }
     if (!marked) {
       for (; j < limit; ++j) {
-        if (storedPixelIndex(chunk + p.i + 2 * j) & kRunEndMark) {
+        if (storedPixelIndex(chunk + i + 2 * j) & kRunEndMark) {
           ++j;
           marked = true;
           break;
         }
       }
     }
-    uint16_t* d = out + p.pos;
-    const uint8_t* in = chunk + p.i;
+    uint16_t* d = out + pos;
+    const uint8_t* in = chunk + i;
     for (std::size_t k = 0; k < j; ++k) d[k] = convertWord<Layout>(storedPixelIndex(in + 2 * k) & ~kRunEndMark);
-    p.i += 2 * j;
-    p.pos += j;
+    i += 2 * j;
+    pos += j;
     if (!marked) break;  // the chunk or the picture ended inside the run
   }
-  return p.pos;
+  return pos;
 }
 
 }  // namespace
