@@ -1,11 +1,11 @@
 // The nibble codec: one 4-bit code per pixel, literals after the codes.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/frame_codecs.h"
 #include "codec/pixel_blocks.h"
-#include "codec/raw_kernels.h"
 
 namespace korvel {
 
@@ -96,24 +96,21 @@ inline unsigned orOfNibbles(uint64_t v) {
   return static_cast<unsigned>(v & 15);
 }
 
-// 16 pixels from 8 code bytes at pos; window[k] is the block's first literal, converted.
-// Literals: the block may hold literals; Last: it may hold copies of the pixel just
-// written. Returns the window index after the block's literals.
-template <bool Literals, bool Last>
+// 16 pixels from 8 code bytes at pos, one at a time; window[k] is the block's first
+// literal, converted. Last: the block may hold copies of the pixel just written. Returns
+// the window index after the block's literals.
+template <bool Last>
 inline std::size_t nibbleBlock(const uint8_t* codes, std::size_t pos, uint16_t* out, const BlockCopies& copies,
                                const uint16_t* window, std::size_t k) {
   uint16_t* d = out + pos;
   uint32_t last = d[-1];
   auto pixel = [&](unsigned code, std::size_t j) {
-    uint32_t v = copies.pixel(code, pos + j);
-    if constexpr (Literals) {
-      // Masks, not a choice the compiler may turn into a branch: literals and copies
-      // alternate unpredictably.
-      const uint32_t literal = code == 0;
-      const uint32_t isLiteral = 0u - literal;
-      v = (window[k] & isLiteral) | (v & ~isLiteral);
-      k += literal;
-    }
+    // Masks, not a choice the compiler may turn into a branch: literals and copies
+    // alternate unpredictably.
+    const uint32_t literal = code == 0;
+    const uint32_t isLiteral = 0u - literal;
+    uint32_t v = (window[k] & isLiteral) | (copies.pixel(code, pos + j) & ~isLiteral);
+    k += literal;
     if constexpr (Last) {
       const uint32_t isLast = copies.isLast[code];
       v = (v & ~isLast) | (last & isLast);
@@ -129,9 +126,6 @@ inline std::size_t nibbleBlock(const uint8_t* codes, std::size_t pos, uint16_t* 
   return k;
 }
 
-// Literals converted ahead by the raw row kernel, a window of them at a time.
-constexpr std::size_t kLiteralWindow = 512;
-
 template <int Layout>
 std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& sources, const RefOffsetTable& refs,
                              const uint16_t* table) {
@@ -145,53 +139,53 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
   const unsigned lastCode = copies.lastCode;
   const uint64_t allLast = lastCode < 16 ? 0x1111111111111111ull * lastCode : ~0ull;
 
-  uint16_t window[kLiteralWindow];
-  const uint8_t* windowBase = c.literal;  // the chunk's literal in window[0]
-  const uint8_t* windowEnd = c.literal;
-  const RawRowKernel convert = bestRawRowKernel();
+  // The chunk's places are kept in locals: the block stores may alias anything in memory.
+  const uint8_t* const codeBytes = c.codes;
+  const std::size_t codeCount = c.codeCount;
+  const uint8_t* const end = c.end;
+  const uint8_t* literal = c.literal;
+  LiteralWindow window(literal);
+  // Blocks start at fastStart + 0 ... fastStart + fastSpan: one unsigned comparison (a
+  // position before fastStart wraps around to a large number).
+  const bool anyBlock = blockEnd >= reach + kBlockPixels;
+  const std::size_t fastStart = anyBlock ? reach : SIZE_MAX;
+  const std::size_t fastSpan = anyBlock ? blockEnd - kBlockPixels - reach : 0;
 
   std::size_t pos = 0;
   std::size_t i = 0;
-  while (i < c.codeCount) {
-    if (pos >= reach && pos + kBlockPixels <= blockEnd) {
-      if (windowEnd - c.literal < static_cast<std::ptrdiff_t>(2 * kBlockPixels)) {
-        const std::size_t n = std::min(kLiteralWindow, static_cast<std::size_t>(c.end - c.literal) / 2);
-        convert(c.literal, window, n, Layout);
-        windowBase = c.literal;
-        windowEnd = c.literal + 2 * n;
-      }
-      if (windowEnd - c.literal >= static_cast<std::ptrdiff_t>(2 * kBlockPixels)) {
-        uint64_t codes;
-        std::memcpy(&codes, c.codes + i, 8);
-        uint16_t* d = out + pos;
-        std::size_t k = static_cast<std::size_t>(c.literal - windowBase) / 2;
-        // Nibbles in pixel order (the high nibble of a byte is its first pixel).
-        const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
-        const uint64_t literalBits = zeroNibbles(nibbles);
-        unsigned one = orOfNibbles(nibbles);  // the one copy code of a block of literals and one code
-        if (one == 0) one = 5;
-        if (copies.block[one] && (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
-          // Literals and copies by one code whose source lies wholly before the block or
-          // in the previous picture: the copy as a block, then the literals in their places.
-          copyBlock(d, copies.at(one, pos));
-          for (uint64_t bits = literalBits; bits != 0; bits &= bits - 1) d[std::countr_zero(bits) / 4] = window[k++];
-        } else if (nibbles == allLast) {
-          fillBlock(d, d[-1]);
-        } else {
-          const bool last = lastCode < 16 && zeroNibbles(nibbles ^ allLast) != 0;
-          if (last) {
-            k = nibbleBlock<true, true>(c.codes + i, pos, out, copies, window, k);
-          } else {
-            k = nibbleBlock<true, false>(c.codes + i, pos, out, copies, window, k);
-          }
+  while (i < codeCount) {
+    if (pos - fastStart <= fastSpan && window.hold(literal, end, Layout)) {
+      uint64_t codes;
+      std::memcpy(&codes, codeBytes + i, 8);
+      uint16_t* d = out + pos;
+      std::size_t k = static_cast<std::size_t>(literal - window.base) / 2;
+      // Nibbles in pixel order (the high nibble of a byte is its first pixel).
+      const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
+      const uint64_t literalBits = zeroNibbles(nibbles);
+      unsigned one = orOfNibbles(nibbles);  // the one copy code of a block of literals and one code
+      if (one == 0) one = 5;
+      if (copies.block[one] && (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
+        // Literals and copies by one code whose source lies wholly before the block or
+        // in the previous picture: the copy as a block, then the literals in their places.
+        copyBlock(d, copies.at(one, pos));
+        for (uint64_t bits = literalBits; bits != 0; bits &= bits - 1) {
+          d[std::countr_zero(bits) / 4] = window.pixels[k++];
         }
-        c.literal = windowBase + 2 * k;
-        i += kBlockPixels / 2;
-        pos += kBlockPixels;
-        continue;
+      } else if (nibbles == allLast) {
+        fillBlock(d, d[-1]);
+      } else if (lastCode < 16 && zeroNibbles(nibbles ^ allLast) != 0) {
+        k = nibbleBlock<true>(codeBytes + i, pos, out, copies, window.pixels, k);
+      } else {
+        k = nibbleBlock<false>(codeBytes + i, pos, out, copies, window.pixels, k);
       }
+      literal = window.base + 2 * k;
+      i += kBlockPixels / 2;
+      pos += kBlockPixels;
+      continue;
     }
-    const std::size_t written = byTable(c.codes[i], pos, c);
+    c.literal = literal;
+    const std::size_t written = byTable(codeBytes[i], pos, c);
+    literal = c.literal;
     pos += written;
     if (written < 2) return pos;
     ++i;

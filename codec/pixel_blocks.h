@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 
 #include "codec/frame_codecs.h"
+#include "codec/raw_kernels.h"
 #include "codec/stored_pixel.h"
 
 namespace korvel {
@@ -28,6 +30,36 @@ inline void convertBlock(const uint8_t* in, uint16_t* out) {
   std::memcpy(words, in, sizeof words);
   for (std::size_t j = 0; j < Count; ++j) out[j] = convertWord<Layout>(words[j]);
 }
+
+// Literals converted ahead, a window of them at a time, by the widest raw row kernel the
+// processor runs; a decoder takes them from here in order instead of converting each.
+constexpr std::size_t kLiteralWindow = 512;
+
+struct LiteralWindow {
+  uint16_t pixels[kLiteralWindow];
+  const uint8_t* base;  // the chunk bytes of pixels[0]
+  const uint8_t* end;   // past the last chunk byte converted
+  RawRowKernel convert = bestRawRowKernel();
+
+  explicit LiteralWindow(const uint8_t* literal) : base(literal), end(literal) {}
+
+  // Whether the 16 literals from literal on are converted, converting the window from
+  // there when they are not; false when the chunk (ending at chunkEnd) holds fewer.
+  bool hold(const uint8_t* literal, const uint8_t* chunkEnd, int32_t layout) {
+    constexpr std::ptrdiff_t kBlockBytes = 2 * kBlockPixels;
+    if (end - literal >= kBlockBytes) return true;
+    if (chunkEnd - literal < kBlockBytes) return false;
+    const std::size_t n = std::min(kLiteralWindow, static_cast<std::size_t>(chunkEnd - literal) / 2);
+    convert(literal, pixels, n, layout);
+    base = literal;
+    end = literal + 2 * n;
+    return true;
+  }
+  // The address of literal's converted pixel, as a number (only held literals may be read).
+  uintptr_t at(const uint8_t* literal) const {
+    return reinterpret_cast<uintptr_t>(pixels) + static_cast<uintptr_t>(literal - base);
+  }
+};
 
 // Per copy code, the address of the pixel it names for position 0 (kept as a number: it
 // may lie before the picture), for one load per copied pixel. With holdLast, a copy of the
