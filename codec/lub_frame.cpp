@@ -127,13 +127,14 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
       if (!more) break;
       continue;
     }
+    bool special = false;  // the byte at i holds a run or the end
     if (pos <= blockEnd && length - i >= 8) {
       // Eight code bytes at once: how many in front hold two copies each.
       uint64_t codes;
       std::memcpy(&codes, chunk + i, 8);
-      const uint64_t special = zeroNibbles(codes ^ 0xDDDDDDDDDDDDDDDDull) | zeroNibbles(codes ^ 0xEEEEEEEEEEEEEEEEull);
+      const uint64_t marks = zeroNibbles(codes ^ 0xDDDDDDDDDDDDDDDDull) | zeroNibbles(codes ^ 0xEEEEEEEEEEEEEEEEull);
       uint16_t* d = out + pos;
-      if (special == 0) {
+      if (marks == 0) {
         const unsigned first = static_cast<unsigned>(codes >> 4) & 15;
         if (codes == allLast) {
           fillBlock(d, d[-1]);
@@ -148,15 +149,16 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
       }
       // The pairs in front, then the byte with the run or the end (pos stays within
       // safeEnd, since blockEnd + 14 is safeEnd).
-      const std::size_t pairs = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      const std::size_t pairs = static_cast<std::size_t>(std::countr_zero(marks)) / 8;
       copyPairs(chunk + i, pairs, pos, d, copies);
       i += pairs;
       pos += 2 * pairs;
+      special = true;
     }
     const unsigned code = chunk[i];
     const unsigned first = code >> 4;
     const unsigned second = code & 15;
-    if (first != kLiteralRun && first != kEnd && second != kLiteralRun && second != kEnd) {
+    if (!special && first != kLiteralRun && first != kEnd && second != kLiteralRun && second != kEnd) {
       copyPairs(chunk + i, 1, pos, out + pos, copies);
       ++i;
       pos += 2;
