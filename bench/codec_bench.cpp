@@ -116,7 +116,6 @@ void decodeBench(benchmark::State& state, test::TestCoding coding, ContainerKind
   RefOffsetTable refs;
   buildRefOffsets(refs, container, kWidth);
   const CodecPictures pictures{f.current.data(), f.previous.data(), kWidth, kHeight};
-  state.counters["alias"] = static_cast<double>((reinterpret_cast<uintptr_t>(f.current.data()) - reinterpret_cast<uintptr_t>(f.previous.data())) % 4096);
   for (auto _ : state) {
     benchmark::DoNotOptimize(Decode(f.chunk.data(), f.chunk.size(), pictures, refs, lut()));
     benchmark::ClobberMemory();

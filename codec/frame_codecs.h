@@ -66,10 +66,10 @@ std::size_t decodeLubFrameByTable(const uint8_t* chunk, std::size_t length, cons
                                   const RefOffsetTable& refs, const PixelLut& lut);
 
 // Each decoder has two forms. The ...ByTable one goes pixel by pixel with one table load
-// per literal: the plain form, and the one taken for a table of unknown layout. The other
-// (the one decodeFrame calls) works in blocks of 16 pixels and converts literals by bit
-// moves where the table was built for a layout, and gives exactly the same pictures and
-// counts for every chunk.
+// per literal: the plain form, also taken for a table of unknown layout and for pictures
+// the other cannot take (overlapping buffers, one pixel wide). The other (the one
+// decodeFrame calls) works in blocks of 16 pixels and converts literals by bit moves,
+// and gives exactly the same pictures and counts for every chunk.
 
 // Copies height rows of width pixels from the packed source into target, whose rows lie
 // pitch pixels apart (pitch >= width; a smaller pitch copies nothing).

@@ -83,12 +83,6 @@ struct LubByTable {
   }
 };
 
-
-constexpr uint64_t kAllNibbles = 0x8888888888888888ull;
-inline uint64_t zeroNibbles(uint64_t v) {
-  return ~(((v & 0x7777777777777777ull) + 0x7777777777777777ull) | v) & kAllNibbles;
-}
-
 // count code bytes of two copies each at pos (d = out + pos), one pixel after the other:
 // a copy of the pixel just written reads it back.
 inline void copyPairs(const uint8_t* codes, std::size_t count, std::size_t pos, uint16_t* d,

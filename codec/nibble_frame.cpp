@@ -81,13 +81,6 @@ struct NibblePair {
   }
 };
 
-constexpr uint64_t kAllNibbles = 0x8888888888888888ull;
-
-// Bit 3 of each nibble of v that is 0, and no other bit.
-inline uint64_t zeroNibbles(uint64_t v) {
-  return ~(((v & 0x7777777777777777ull) + 0x7777777777777777ull) | v) & kAllNibbles;
-}
-
 inline unsigned orOfNibbles(uint64_t v) {
   v |= v >> 32;
   v |= v >> 16;
@@ -163,7 +156,7 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
       const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
       const uint64_t literalBits = zeroNibbles(nibbles);
       unsigned one = orOfNibbles(nibbles);  // the one copy code of a block of literals and one code
-      if (one == 0) one = 5;
+      if (one == 0) one = 5;  // literals only: any block copy first (5 names the previous picture)
       if (copies.block[one] && (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
         // Literals and copies by one code whose source lies wholly before the block or
         // in the previous picture: the copy as a block, then the literals in their places.

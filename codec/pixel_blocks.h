@@ -1,12 +1,14 @@
-// Blocks of 16 display pixels, the unit of the compressed codecs' fast forms: a copy, a
-// fill and a conversion of 16 stored pixels by bit moves. Plain loops of a fixed length,
-// which compilers turn into a few wide loads and stores (SSE2 on x86-64, wasm SIMD).
+// The pieces of the compressed codecs' fast forms, which work in blocks of 16 display
+// pixels: a block copy, fill and conversion of stored pixels by bit moves (plain loops of a
+// fixed length, which compilers turn into a few wide loads and stores: SSE2 on x86-64,
+// wasm SIMD), a window of literals converted ahead, each copy code's source as one
+// address, and the test for pictures the fast forms can take.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 
 #include "codec/frame_codecs.h"
 #include "codec/raw_kernels.h"
@@ -29,6 +31,13 @@ inline void convertBlock(const uint8_t* in, uint16_t* out) {
   uint16_t words[Count];
   std::memcpy(words, in, sizeof words);
   for (std::size_t j = 0; j < Count; ++j) out[j] = convertWord<Layout>(words[j]);
+}
+
+// Eight code bytes read as one little-endian word hold 16 nibbles: bit 3 of each nibble
+// of v that is 0, and no other bit.
+constexpr uint64_t kAllNibbles = 0x8888888888888888ull;
+inline uint64_t zeroNibbles(uint64_t v) {
+  return ~(((v & 0x7777777777777777ull) + 0x7777777777777777ull) | v) & kAllNibbles;
 }
 
 // Literals converted ahead, a window of them at a time, by the widest raw row kernel the
@@ -54,10 +63,6 @@ struct LiteralWindow {
     base = literal;
     end = literal + 2 * n;
     return true;
-  }
-  // The address of literal's converted pixel, as a number (only held literals may be read).
-  uintptr_t at(const uint8_t* literal) const {
-    return reinterpret_cast<uintptr_t>(pixels) + static_cast<uintptr_t>(literal - base);
   }
 };
 
