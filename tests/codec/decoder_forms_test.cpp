@@ -32,13 +32,6 @@ const Forms kForms[] = {
     {"lub", test::TestCoding::Lub, LUB, decodeLubFrame, decodeLubFrameByTable},
 };
 
-const PixelLut& layoutLut(int rgb555) {
-  static PixelLut luts[2];
-  static bool built = (buildPixelLut(luts[0], 0), buildPixelLut(luts[1], 1), true);
-  (void)built;
-  return luts[rgb555];
-}
-
 std::vector<uint16_t> randomPixels(std::size_t n, std::mt19937& random) {
   std::vector<uint16_t> p(n);
   for (uint16_t& v : p) v = static_cast<uint16_t>(random());
@@ -54,8 +47,8 @@ void expectSameDecoding(const Forms& forms, const std::vector<uint8_t>& chunk, u
     std::vector<uint16_t> fastCurrent = current, plainCurrent = current;
     const CodecPictures fastPictures{fastCurrent.data(), previous.data(), width, height};
     const CodecPictures plainPictures{plainCurrent.data(), previous.data(), width, height};
-    const std::size_t fast = forms.fast(chunk.data(), chunk.size(), fastPictures, refs, layoutLut(rgb555));
-    const std::size_t plain = forms.plain(chunk.data(), chunk.size(), plainPictures, refs, layoutLut(rgb555));
+    const std::size_t fast = forms.fast(chunk.data(), chunk.size(), fastPictures, refs, test::layoutLut(rgb555));
+    const std::size_t plain = forms.plain(chunk.data(), chunk.size(), plainPictures, refs, test::layoutLut(rgb555));
     ASSERT_EQ(fast, plain) << forms.name << " " << what << " rgb555 " << rgb555;
     for (std::size_t p = 0; p < plainCurrent.size(); ++p) {
       ASSERT_EQ(fastCurrent[p], plainCurrent[p]) << forms.name << " " << what << " rgb555 " << rgb555 << " pixel " << p;
