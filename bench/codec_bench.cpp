@@ -127,6 +127,12 @@ void decodeBench(benchmark::State& state, test::TestCoding coding, ContainerKind
 void BM_Nibble(benchmark::State& state) { decodeBench<decodeNibbleFrame>(state, test::TestCoding::Nibble, QEM); }
 void BM_Run(benchmark::State& state) { decodeBench<decodeRunFrame>(state, test::TestCoding::Run, QEM); }
 void BM_Lub(benchmark::State& state) { decodeBench<decodeLubFrame>(state, test::TestCoding::Lub, LUB); }
+// The plain forms, one table load per literal.
+void BM_NibbleByTable(benchmark::State& state) {
+  decodeBench<decodeNibbleFrameByTable>(state, test::TestCoding::Nibble, QEM);
+}
+void BM_RunByTable(benchmark::State& state) { decodeBench<decodeRunFrameByTable>(state, test::TestCoding::Run, QEM); }
+void BM_LubByTable(benchmark::State& state) { decodeBench<decodeLubFrameByTable>(state, test::TestCoding::Lub, LUB); }
 
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_ConvertRaw);
@@ -135,6 +141,9 @@ BENCHMARK(BM_ConvertRawForm)->DenseRange(0, 2);
 BENCHMARK(BM_Nibble);
 BENCHMARK(BM_Run);
 BENCHMARK(BM_Lub);
+BENCHMARK(BM_NibbleByTable);
+BENCHMARK(BM_RunByTable);
+BENCHMARK(BM_LubByTable);
 
 }  // namespace
 }  // namespace korvel

@@ -45,12 +45,16 @@ std::size_t convertRawFrameByTable(const uint8_t* chunk, std::size_t length, uin
 // the last pixel as it was.
 std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
                               const RefOffsetTable& refs, const PixelLut& lut);
+std::size_t decodeNibbleFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                     const RefOffsetTable& refs, const PixelLut& lut);
 
 // Run chunk: N (big-endian, signed; N <= 0 decodes nothing), N opcodes, then the literal
 // pixels. Opcode high nibble 0: the next n + 1 literals; 1-15: n + 1 pixels by that copy
 // code, each copied after the one before it is written.
 std::size_t decodeRunFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
                            const RefOffsetTable& refs, const PixelLut& lut);
+std::size_t decodeRunFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                  const RefOffsetTable& refs, const PixelLut& lut);
 
 // LUB chunk: code bytes, high nibble first; 0-12 and 15 copy one pixel, 13 starts a
 // literal run (the pixels up to and including the first with bit 0 of its second byte
@@ -58,6 +62,14 @@ std::size_t decodeRunFrame(const uint8_t* chunk, std::size_t length, const Codec
 // an end code ends at the chunk's end or the picture's end.
 std::size_t decodeLubFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
                            const RefOffsetTable& refs, const PixelLut& lut);
+std::size_t decodeLubFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                  const RefOffsetTable& refs, const PixelLut& lut);
+
+// Each decoder has two forms. The ...ByTable one goes pixel by pixel with one table load
+// per literal: the plain form, also taken for a table of unknown layout and for pictures
+// the other cannot take (overlapping buffers, one pixel wide). The other (the one
+// decodeFrame calls) works in blocks of 16 pixels and converts literals by bit moves,
+// and gives exactly the same pictures and counts for every chunk.
 
 // Copies height rows of width pixels from the packed source into target, whose rows lie
 // pitch pixels apart (pitch >= width; a smaller pitch copies nothing).

@@ -1,51 +1,68 @@
 // The nibble codec: one 4-bit code per pixel, literals after the codes.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "codec/frame_codecs.h"
+#include "codec/pixel_blocks.h"
 
 namespace korvel {
 
-std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
-                              const RefOffsetTable& refs, const PixelLut& lut) {
-  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
-  if (length < 4 || pixels == 0) return 0;
+namespace {
+
+struct NibbleChunk {
+  const uint8_t* codes;
+  std::size_t codeCount;  // code bytes the chunk holds
+  const uint8_t* literal;
+  const uint8_t* end;
+};
+
+bool openNibbleChunk(const uint8_t* chunk, std::size_t length, std::size_t pixels, NibbleChunk& c) {
+  if (length < 4 || pixels == 0) return false;
   const std::size_t codeBytes = pixels / 2;
-  const uint8_t* codes = chunk + 4;
-  const std::size_t codeCount = std::min(codeBytes, length - 4);
-  const uint8_t* end = chunk + length;
+  c.codes = chunk + 4;
+  c.codeCount = std::min(codeBytes, length - 4);
+  c.end = chunk + length;
   // Literals start behind the full set of codes; a chunk cut inside the codes has none.
-  const uint8_t* literal = length - 4 >= codeBytes ? codes + codeBytes : end;
+  c.literal = length - 4 >= codeBytes ? c.codes + codeBytes : c.end;
+  return true;
+}
 
-  const CopySources sources{{pictures.previous, pictures.current}, pixels};
-  uint16_t* out = pictures.current;
-  const uint16_t* table = lut.entries;
-  const std::size_t reach = static_cast<std::size_t>(refs.reach);
-  // Pairs whose every copy lands inside the picture, whatever the code.
-  const std::size_t safeBegin = reach;
-  const std::size_t safeEnd = pixels >= 2 + reach ? pixels - 2 - reach : 0;
+// Decodes the code byte of the pixels pos and pos + 1 with a table load per literal; the
+// pixels written (fewer than 2 when the chunk's literals run out, which ends the picture).
+struct NibblePair {
+  const CopySources& sources;
+  const RefOffsetTable& refs;
+  CopyPaths paths;
+  const uint16_t* table;
+  uint16_t* out;
+  std::size_t safeBegin, safeEnd;  // pairs whose every copy lands inside the picture
 
-  // Per code, the picture it copies from and the step; code 0 (a literal) names the
-  // same place in the previous picture, which is always inside it.
-  const CopyPaths paths = copyPathsFor(refs, sources);
-  const auto& from = paths.from;
-  const auto& step = paths.step;
+  NibblePair(uint16_t* target, const CopySources& s, const RefOffsetTable& r, const uint16_t* t)
+      : sources(s), refs(r), paths(copyPathsFor(r, s)), table(t), out(target) {
+    const std::size_t reach = static_cast<std::size_t>(r.reach);
+    safeBegin = reach;
+    safeEnd = s.pixelCount >= 2 + reach ? s.pixelCount - 2 - reach : 0;
+  }
 
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < codeCount; ++i, pos += 2) {
-    const unsigned code = codes[i];
+  std::size_t operator()(unsigned code, std::size_t pos, NibbleChunk& c) const {
     const unsigned first = code >> 4;
     const unsigned second = code & 15;
-    if (pos >= safeBegin && pos <= safeEnd && end - literal >= 4) {
-      // Both the copy and the literal are loaded and one is kept, without a branch.
+    const auto& from = paths.from;
+    const auto& step = paths.step;
+    if (pos >= safeBegin && pos <= safeEnd && c.end - c.literal >= 4) {
+      // Both the copy and the literal are loaded and one is kept, without a branch; code
+      // 0 (a literal) names the same place in the previous picture, always inside it.
       const uint16_t copied = from[first][static_cast<int64_t>(pos) + step[first]];
-      const uint16_t fresh = table[storedPixelIndex(literal)];
+      const uint16_t fresh = table[storedPixelIndex(c.literal)];
       out[pos] = first != 0 ? copied : fresh;
-      literal += first == 0 ? 2 : 0;
+      c.literal += first == 0 ? 2 : 0;
       const uint16_t copied2 = from[second][static_cast<int64_t>(pos) + 1 + step[second]];
-      const uint16_t fresh2 = table[storedPixelIndex(literal)];
+      const uint16_t fresh2 = table[storedPixelIndex(c.literal)];
       out[pos + 1] = second != 0 ? copied2 : fresh2;
-      literal += second == 0 ? 2 : 0;
-      continue;
+      c.literal += second == 0 ? 2 : 0;
+      return 2;
     }
     // Near the picture's edges or the chunk's end.
     const unsigned nibbles[2] = {first, second};
@@ -53,15 +70,149 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
       const std::size_t at = pos + half;
       const unsigned k = nibbles[half];
       if (k == 0) {
-        if (end - literal < 2) return at;
-        out[at] = table[storedPixelIndex(literal)];
-        literal += 2;
+        if (c.end - c.literal < 2) return half;
+        out[at] = table[storedPixelIndex(c.literal)];
+        c.literal += 2;
       } else {
         out[at] = referencedPixel(refs, sources, at, k);
       }
     }
+    return 2;
+  }
+};
+
+inline unsigned orOfNibbles(uint64_t v) {
+  v |= v >> 32;
+  v |= v >> 16;
+  v |= v >> 8;
+  v |= v >> 4;
+  return static_cast<unsigned>(v & 15);
+}
+
+// 16 pixels from 8 code bytes at pos, one at a time; window[k] is the block's first
+// literal, converted. Last: the block may hold copies of the pixel just written. Returns
+// the window index after the block's literals.
+template <bool Last>
+inline std::size_t nibbleBlock(const uint8_t* codes, std::size_t pos, uint16_t* out, const BlockCopies& copies,
+                               const uint16_t* window, std::size_t k) {
+  uint16_t* d = out + pos;
+  uint32_t last = d[-1];
+  auto pixel = [&](unsigned code, std::size_t j) {
+    // Masks, not a choice the compiler may turn into a branch: literals and copies
+    // alternate unpredictably.
+    const uint32_t literal = code == 0;
+    const uint32_t isLiteral = 0u - literal;
+    uint32_t v = (window[k] & isLiteral) | (copies.pixel(code, pos + j) & ~isLiteral);
+    k += literal;
+    if constexpr (Last) {
+      const uint32_t isLast = copies.isLast[code];
+      v = (v & ~isLast) | (last & isLast);
+      last = v;
+    }
+    d[j] = static_cast<uint16_t>(v);
+  };
+  for (std::size_t b = 0; b < kBlockPixels / 2; ++b) {
+    const unsigned code = codes[b];
+    pixel(code >> 4, 2 * b);
+    pixel(code & 15, 2 * b + 1);
+  }
+  return k;
+}
+
+template <int Layout>
+std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& sources, const RefOffsetTable& refs,
+                             const uint16_t* table) {
+  const std::size_t pixels = sources.pixelCount;
+  const NibblePair byTable(out, sources, refs, table);
+  const std::size_t reach = static_cast<std::size_t>(refs.reach);
+  // Blocks of 16 pixels (8 code bytes) whose every source lies inside its picture.
+  const std::size_t blockEnd = std::min(2 * c.codeCount, pixels >= reach ? pixels - reach : 0);
+
+  const BlockCopies copies = blockCopiesFor(refs, sources, true);
+  const unsigned lastCode = copies.lastCode;
+  const uint64_t allLast = lastCode < 16 ? 0x1111111111111111ull * lastCode : ~0ull;
+
+  // The chunk's places are kept in locals: the block stores may alias anything in memory.
+  const uint8_t* const codeBytes = c.codes;
+  const std::size_t codeCount = c.codeCount;
+  const uint8_t* const end = c.end;
+  const uint8_t* literal = c.literal;
+  LiteralWindow window(literal);
+  // Blocks start at fastStart + 0 ... fastStart + fastSpan: one unsigned comparison (a
+  // position before fastStart wraps around to a large number).
+  const bool anyBlock = blockEnd >= reach + kBlockPixels;
+  const std::size_t fastStart = anyBlock ? reach : SIZE_MAX;
+  const std::size_t fastSpan = anyBlock ? blockEnd - kBlockPixels - reach : 0;
+
+  std::size_t pos = 0;
+  std::size_t i = 0;
+  while (i < codeCount) {
+    if (pos - fastStart <= fastSpan && window.hold(literal, end, Layout)) {
+      uint64_t codes;
+      std::memcpy(&codes, codeBytes + i, 8);
+      uint16_t* d = out + pos;
+      std::size_t k = static_cast<std::size_t>(literal - window.base) / 2;
+      // Nibbles in pixel order (the high nibble of a byte is its first pixel).
+      const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
+      const uint64_t literalBits = zeroNibbles(nibbles);
+      unsigned one = orOfNibbles(nibbles);  // the one copy code of a block of literals and one code
+      if (one == 0) one = 5;  // literals only: any block copy first (5 names the previous picture)
+      if (copies.block[one] && (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
+        // Literals and copies by one code whose source lies wholly before the block or
+        // in the previous picture: the copy as a block, then the literals in their places.
+        copyBlock(d, copies.at(one, pos));
+        for (uint64_t bits = literalBits; bits != 0; bits &= bits - 1) {
+          d[std::countr_zero(bits) / 4] = window.pixels[k++];
+        }
+      } else if (nibbles == allLast) {
+        fillBlock(d, d[-1]);
+      } else if (lastCode < 16 && zeroNibbles(nibbles ^ allLast) != 0) {
+        k = nibbleBlock<true>(codeBytes + i, pos, out, copies, window.pixels, k);
+      } else {
+        k = nibbleBlock<false>(codeBytes + i, pos, out, copies, window.pixels, k);
+      }
+      literal = window.base + 2 * k;
+      i += kBlockPixels / 2;
+      pos += kBlockPixels;
+      continue;
+    }
+    c.literal = literal;
+    const std::size_t written = byTable(codeBytes[i], pos, c);
+    literal = c.literal;
+    pos += written;
+    if (written < 2) return pos;
+    ++i;
   }
   return pos;
+}
+
+}  // namespace
+
+std::size_t decodeNibbleFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                                     const RefOffsetTable& refs, const PixelLut& lut) {
+  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
+  NibbleChunk c;
+  if (!openNibbleChunk(chunk, length, pixels, c)) return 0;
+  const CopySources sources{{pictures.previous, pictures.current}, pixels};
+  const NibblePair byTable(pictures.current, sources, refs, lut.entries);
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < c.codeCount; ++i) {
+    const std::size_t written = byTable(c.codes[i], pos, c);
+    pos += written;
+    if (written < 2) break;
+  }
+  return pos;
+}
+
+std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                              const RefOffsetTable& refs, const PixelLut& lut) {
+  if (!fastFormFits(pictures, refs, lut)) return decodeNibbleFrameByTable(chunk, length, pictures, refs, lut);
+  const std::size_t pixels = static_cast<std::size_t>(pictures.width) * pictures.height;
+  NibbleChunk c;
+  if (!openNibbleChunk(chunk, length, pixels, c)) return 0;
+  const CopySources sources{{pictures.previous, pictures.current}, pixels};
+  return lut.layout == 0 ? decodeNibbleFast<0>(c, pictures.current, sources, refs, lut.entries)
+                         : decodeNibbleFast<1>(c, pictures.current, sources, refs, lut.entries);
 }
 
 }  // namespace korvel

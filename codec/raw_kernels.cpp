@@ -3,10 +3,10 @@
 // time), and only x86 builds carry them.
 #include "codec/raw_kernels.h"
 
-#include <cstring>
 #include <vector>
 
 #include "base/cpu_features.h"
+#include "codec/stored_pixel.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && defined(__GNUC__)
 #define KORVEL_X86_KERNELS 1
@@ -16,24 +16,6 @@
 namespace korvel {
 
 namespace {
-
-// Stored P: green 5 in 15-11, red 10-6, blue 5-1, green's sixth bit in 0.
-// 5-6-5: red to 15-11 and the sixth bit to 5 (both P << 5), green 5 to 10-6 (P >> 5),
-// blue to 4-0 (P >> 1). 5-5-5: red to 14-10 (P << 4), green to 9-5 (P >> 6), blue.
-inline uint16_t convert565(uint32_t p) {
-  return static_cast<uint16_t>(((p << 5) & 0xF820u) | ((p >> 5) & 0x07C0u) | ((p >> 1) & 0x001Fu));
-}
-inline uint16_t convert555(uint32_t p) {
-  return static_cast<uint16_t>(((p << 4) & 0x7C00u) | ((p >> 6) & 0x03E0u) | ((p >> 1) & 0x001Fu));
-}
-
-// P from the two bytes as one little-endian word: the bytes swapped.
-inline uint32_t storedValue(const uint8_t* bytes) {
-  uint16_t word;
-  std::memcpy(&word, bytes, 2);
-  const uint32_t w = word;
-  return ((w << 8) | (w >> 8)) & 0xFFFFu;
-}
 
 void convertPortable(const uint8_t* in, uint16_t* out, std::size_t count, int32_t rgb555) {
   if (rgb555 != 0) {

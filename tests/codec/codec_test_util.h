@@ -1,5 +1,5 @@
 // Helpers of the codec tests: an identity pixel table (a stored pixel's two bytes read
-// back as the little-endian word), chunk builders and picture buffers of the playback's
+// back as the little-endian word), the tables built for the two layouts, chunk builders and picture buffers of the playback's
 // size.
 #pragma once
 
@@ -17,6 +17,14 @@ inline const PixelLut& identityLut() {
     return l;
   }();
   return lut;
+}
+
+// The table buildPixelLut fills for rgb555 0 (5-6-5) or 1 (5-5-5).
+inline const PixelLut& layoutLut(int rgb555) {
+  static PixelLut luts[2];
+  static bool built = (buildPixelLut(luts[0], 0), buildPixelLut(luts[1], 1), true);
+  (void)built;
+  return luts[rgb555];
 }
 
 // The two bytes that the identity table turns into value.

@@ -13,13 +13,6 @@
 namespace korvel {
 namespace {
 
-const PixelLut& layoutLut(int rgb555) {
-  static PixelLut luts[2];
-  static bool built = (buildPixelLut(luts[0], 0), buildPixelLut(luts[1], 1), true);
-  (void)built;
-  return luts[rgb555];
-}
-
 std::vector<uint8_t> randomBytes(std::size_t n, std::mt19937& random) {
   std::vector<uint8_t> bytes(n);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
@@ -34,7 +27,7 @@ TEST(RawForms, EveryRowFormMatchesTheTable) {
         const std::vector<uint8_t> in = randomBytes(2 * count, random);
         std::vector<uint16_t> got(count + 1, 0xA5A5), want(count + 1, 0xA5A5);
         form.convert(in.data(), got.data(), count, rgb555);
-        for (std::size_t i = 0; i < count; ++i) want[i] = layoutLut(rgb555).entries[storedPixelIndex(&in[2 * i])];
+        for (std::size_t i = 0; i < count; ++i) want[i] = test::layoutLut(rgb555).entries[storedPixelIndex(&in[2 * i])];
         EXPECT_EQ(got, want) << form.name << " rgb555 " << rgb555 << " count " << count;
       }
     }
@@ -54,7 +47,7 @@ TEST(RawForms, WholePicturesMatchTheTableForm) {
   for (const FrameCase& c : cases) {
     const std::vector<uint8_t> chunk = randomBytes(2 * std::size_t{c.width} * c.height - c.cut, random);
     const std::size_t size = static_cast<std::size_t>(c.pitch) * c.height + 8;
-    for (const PixelLut* lut : {&layoutLut(0), &layoutLut(1), &test::identityLut()}) {
+    for (const PixelLut* lut : {&test::layoutLut(0), &test::layoutLut(1), &test::identityLut()}) {
       std::vector<uint16_t> got(size, 0xA5A5), want(size, 0xA5A5);
       EXPECT_EQ(convertRawFrame(chunk.data(), chunk.size(), got.data(), c.width, c.height, c.pitch, *lut),
                 convertRawFrameByTable(chunk.data(), chunk.size(), want.data(), c.width, c.height, c.pitch, *lut));
