@@ -9,7 +9,8 @@
 #include "support/frame_encoder.h"
 
 namespace korvel {
-namespace {
+// Named, not anonymous: the suite is compiled as one unit with the other codec tests.
+namespace damage_test {
 
 using test::identityLut;
 using test::TestPictures;
@@ -135,5 +136,5 @@ TEST(DamagedChunks, RandomBytesDecodeTheSameWayEveryTime) {
   }
 }
 
-}  // namespace
+}  // namespace damage_test
 }  // namespace korvel

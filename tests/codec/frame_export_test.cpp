@@ -13,7 +13,8 @@
 #include "support/frame_encoder.h"
 
 namespace korvel {
-namespace {
+// Named, not anonymous: the suite is compiled as one unit with the other codec tests.
+namespace export_test {
 
 constexpr uint32_t kWidth = 16, kHeight = 10, kFrames = 4, kAudio = 6;
 
@@ -111,5 +112,5 @@ TEST(FrameExport, AFileThatEndsInsideAFrameStopsAfterTheFramesBefore) {
   EXPECT_EQ(pixels, concat(f.encoded.frames, kFrames - 1, 0));
 }
 
-}  // namespace
+}  // namespace export_test
 }  // namespace korvel

@@ -5,7 +5,8 @@
 #include "codec/pixel_lut.h"
 
 namespace korvel {
-namespace {
+// Named, not anonymous: the suite is compiled as one unit with the other codec tests.
+namespace lut_test {
 
 struct LutCase {
   uint32_t index;
@@ -47,5 +48,5 @@ TEST(PixelLut, FiveSixFiveIsOneToOneAndFiveFiveFiveDropsOnlyTheSixthGreenBit) {
   EXPECT_EQ(seen.size(), 65536u);
 }
 
-}  // namespace
+}  // namespace lut_test
 }  // namespace korvel

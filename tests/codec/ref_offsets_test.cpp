@@ -5,7 +5,8 @@
 #include "codec_test_util.h"
 
 namespace korvel {
-namespace {
+// Named, not anonymous: the suite is compiled as one unit with the other codec tests.
+namespace refs_test {
 
 using test::appendLiteral;
 using test::identityLut;
@@ -145,5 +146,5 @@ TEST(CopyCodes, OffsetsFollowTheWidth) {
   EXPECT_EQ(lub.current[0], 1);
 }
 
-}  // namespace
+}  // namespace refs_test
 }  // namespace korvel
