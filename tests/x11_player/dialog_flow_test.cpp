@@ -73,10 +73,16 @@ class DialogFlowTest : public ::testing::Test {
     return on;
   }
 
-  void clickButtons(const std::string& window, const std::vector<int>& ids) {
-    for (int id : ids) {
-      const auto [x, y] = kIndicator.at(id);
-      ASSERT_TRUE(s_.xdo(window, pointerMoveTo(x, y) + " click 1")) << id;
+  // Clicks the buttons, then once more those not shown selected: on a loaded machine the
+  // tooltip of the button clicked before can still cover the next one and take its click.
+  void clickButtons(const std::string& window, std::vector<int> ids) {
+    for (int round = 0; round < 3 && !ids.empty(); ++round) {
+      for (int id : ids) {
+        const auto [x, y] = kIndicator.at(id);
+        ASSERT_TRUE(s_.xdo(window, pointerMoveTo(x, y) + " click 1")) << id;
+      }
+      const std::set<int> shown = selectedButtons();
+      std::erase_if(ids, [&](int id) { return shown.count(id) != 0; });
     }
   }
 
