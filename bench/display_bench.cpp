@@ -86,7 +86,7 @@ void BM_ScaleRows(benchmark::State& state) {
   }
   perPixel(state, int64_t{count} * 120 * zoom);
 }
-BENCHMARK(BM_ScaleRows)->ArgsProduct({{0, 1}, {1, 2, 3}});
+BENCHMARK(BM_ScaleRows)->ArgsProduct({{0, 1, 2}, {1, 2, 3}});
 
 // memcpy of as many bytes as a benchmark above writes.
 void BM_Memcpy(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Every wider form of the row scalers against the plain one, pixel for pixel, over random
-// rows: each zoom, both layouts, row lengths around the forms' vector and period sizes,
-// and the pixels around the row that no form may write.
+// rows: each zoom, both layouts, every row length up to three periods of the forms'
+// vectors (so every way a row can end) and some long ones, and the pixels around the row
+// that no form may write.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,7 +42,9 @@ TEST(ScalerForms, EveryFormMatchesThePlainOneOnRandomRows) {
   const auto forms = scalerForms();
   ASSERT_GE(forms.size(), 1u);
   std::mt19937 random(16);
-  const int32_t counts[] = {0, 1, 4, 5, 15, 16, 17, 31, 79, 80, 81, 158, 160, 239, 240, 241, 320, 474, 480, 1600};
+  std::vector<int32_t> counts;
+  for (int32_t count = 0; count <= 3 * 240 + 16; ++count) counts.push_back(count);
+  for (int32_t count : {1279, 1280, 1600, 1919}) counts.push_back(count);
   for (const ScalerForm& form : forms) {
     for (int32_t zoom = 1; zoom <= 3; ++zoom) {
       for (int32_t rgb555 = 0; rgb555 <= 1; ++rgb555) {
