@@ -18,7 +18,10 @@
 // pixels the row reads; its end is one or two vectors more, the last one ending on the
 // row's last pixel (it writes some pixels again, the same), with loads moved back where
 // they would pass the row's last source pixel. Rows shorter than a vector, or reading
-// fewer than 8 source pixels, take the plain form.
+// fewer than 8 source pixels, take the plain form. At zoom 2 and 3 the 128-bit form
+// starts its whole periods on the row's first 16-byte boundary (one vector from the
+// row's start covers the pixels before it): those rows are mostly stores, and stores
+// that straddle a boundary are slow on some processors.
 //
 // Two widths of the same operations: 16 pixels in 256-bit registers, and 8 pixels in
 // 128-bit ones for processors that split 256-bit operations in two (there the narrow
@@ -29,6 +32,7 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -251,23 +255,83 @@ KORVEL_AVX2_INLINE void writeVector(const PlanVector& pv, const uint16_t* lo, co
   }
 }
 
-// Vector v of a whole period.
-template <int Zoom, bool Is555, bool Narrow, std::size_t V>
+// Vector v of a whole period that starts at target pixel Start of the pattern's period.
+template <int Zoom, bool Is555, bool Narrow, int32_t Start, std::size_t V>
 KORVEL_AVX2_INLINE void periodVector(const uint16_t* source, uint16_t* target, int32_t pitch) {
-  constexpr const PlanVector& pv = kPlan<Zoom>[16 * V];
-  writeVector<Zoom, Is555, Narrow>(pv, source + pv.load[0], source + pv.load[1], target + 16 * V, pitch);
+  constexpr const PlanVector& pv = kPlan<Zoom>[Start + 16 * V];
+  writeVector<Zoom, Is555, Narrow>(pv, source + pv.load[0], source + pv.load[1], target + Start + 16 * V, pitch);
 }
 
-template <int Zoom, bool Is555, bool Narrow, std::size_t... V>
+template <int Zoom, bool Is555, bool Narrow, int32_t Start, std::size_t... V>
 KORVEL_AVX2_INLINE void wholePeriod(const uint16_t* source, uint16_t* target, int32_t pitch,
                                     std::index_sequence<V...>) {
-  (periodVector<Zoom, Is555, Narrow, V>(source, target, pitch), ...);
+  (periodVector<Zoom, Is555, Narrow, Start, V>(source, target, pitch), ...);
+}
+
+// Source pixels that a whole period from target pixel Start on reads, from the period's
+// start.
+template <int Zoom, int32_t Start>
+constexpr int32_t periodReach() {
+  int32_t reach = 0;
+  for (int32_t t = Start; t < Start + Shape<Zoom>::periodTarget; t += 16)
+    reach = std::max(reach, kPlan<Zoom>[t].load[1] + 8);
+  return reach;
+}
+
+// Whole periods from target pixel Start on, as far as the row has their target pixels
+// and their source pixels; returns the target pixels written up to there.
+template <int Zoom, bool Is555, bool Narrow, int32_t Start>
+KORVEL_AVX2_INLINE int32_t wholePeriods(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
+                                        int32_t needed) {
+  using S = Shape<Zoom>;
+  constexpr int32_t reach = periodReach<Zoom, Start>();
+  if (count < Start + S::periodTarget || needed < reach) return Start;
+  const int32_t periods = std::min((count - Start) / S::periodTarget, (needed - reach) / S::periodSource + 1);
+  for (int32_t k = 0; k < periods; ++k)
+    wholePeriod<Zoom, Is555, Narrow, Start>(source + k * S::periodSource, target + k * S::periodTarget, pitch,
+                                            std::make_index_sequence<S::periodTarget / 16>());
+  return Start + periods * S::periodTarget;
+}
+
+// Whole periods from target pixel start on (the 128-bit form at zoom 2 and 3), else from
+// the row's start. The pixels before start are left to the caller.
+template <int Zoom, bool Is555, bool Narrow>
+KORVEL_AVX2_INLINE int32_t alignedPeriods(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
+                                          int32_t needed, int32_t start) {
+  if constexpr (Narrow && Zoom > 1) {
+    switch (start) {
+      case 1: return wholePeriods<Zoom, Is555, Narrow, 1>(source, target, count, pitch, needed);
+      case 2: return wholePeriods<Zoom, Is555, Narrow, 2>(source, target, count, pitch, needed);
+      case 3: return wholePeriods<Zoom, Is555, Narrow, 3>(source, target, count, pitch, needed);
+      case 4: return wholePeriods<Zoom, Is555, Narrow, 4>(source, target, count, pitch, needed);
+      case 5: return wholePeriods<Zoom, Is555, Narrow, 5>(source, target, count, pitch, needed);
+      case 6: return wholePeriods<Zoom, Is555, Narrow, 6>(source, target, count, pitch, needed);
+      case 7: return wholePeriods<Zoom, Is555, Narrow, 7>(source, target, count, pitch, needed);
+    }
+  }
+  (void)start;
+  return wholePeriods<Zoom, Is555, Narrow, 0>(source, target, count, pitch, needed);
 }
 
 void plainRow(int zoom, const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
   if (zoom == 1) scaleRow1xPlain(source, target, count, rgb555);
   if (zoom == 2) scaleRow2xPlain(source, target, count, pitch, rgb555);
   if (zoom == 3) scaleRow3xPlain(source, target, count, pitch, rgb555);
+}
+
+// The 16 target pixels from target pixel at on, anywhere in a row of needed source
+// pixels: a load that would pass the row's last source pixel is moved back to end on it,
+// and its half's shuffles forward as far.
+template <int Zoom, bool Is555, bool Narrow>
+KORVEL_AVX2_INLINE void vectorAt(const uint16_t* source, uint16_t* target, int32_t pitch, int32_t needed,
+                                 int32_t at) {
+  using S = Shape<Zoom>;
+  const PlanVector& pv = kPlan<Zoom>[at % S::periodTarget];
+  const int32_t from = at / S::periodTarget * S::periodSource;
+  const int32_t lo = std::min(from + pv.load[0], needed - 8), hi = std::min(from + pv.load[1], needed - 8);
+  const __m256i back = _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>(2 * (from + pv.load[0] - lo))),
+                                         _mm_set1_epi8(static_cast<char>(2 * (from + pv.load[1] - hi))));
+  writeVector<Zoom, Is555, Narrow>(pv, source + lo, source + hi, back, target + at, pitch);
 }
 
 template <int Zoom, bool Is555, bool Narrow>
@@ -278,15 +342,18 @@ KORVEL_AVX2 void scaleRowWide(const uint16_t* source, uint16_t* target, int32_t 
     plainRow(Zoom, source, target, count, pitch, Is555);
     return;
   }
-  // Whole periods, which read their own source pixels only.
-  const int32_t periods = std::min(count / S::periodTarget, needed / S::periodSource);
-  for (int32_t k = 0; k < periods; ++k)
-    wholePeriod<Zoom, Is555, Narrow>(source + k * S::periodSource, target + k * S::periodTarget, pitch,
-                                     std::make_index_sequence<S::periodTarget / 16>());
+  int32_t start = 0;
+  if constexpr (Narrow && Zoom > 1) {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(target);
+    if (address % 2 == 0) start = static_cast<int32_t>((16 - address % 16) % 16 / 2);
+  }
+  // The pixels before the first period, one vector from the row's start.
+  if (start > 0) vectorAt<Zoom, Is555, Narrow>(source, target, pitch, needed, 0);
+  int32_t done = alignedPeriods<Zoom, Is555, Narrow>(source, target, count, pitch, needed, start);
   // Then whole vectors; the first pixel of each half's load only grows along the row, so
   // the high half's load is the one to check.
   const PlanVector* plan = kPlan<Zoom>.data();
-  int32_t done = periods * S::periodTarget, phase = 0, periodAt = periods * S::periodSource;
+  int32_t phase = done % S::periodTarget, periodAt = done / S::periodTarget * S::periodSource;
   while (done + 16 <= count) {
     const PlanVector& pv = plan[phase];
     if (periodAt + pv.load[1] + 8 > needed) break;
@@ -294,22 +361,14 @@ KORVEL_AVX2 void scaleRowWide(const uint16_t* source, uint16_t* target, int32_t 
                                      target + done, pitch);
     done += 16;
     phase += 16;
-    if (phase == S::periodTarget) {
-      phase = 0;
+    if (phase >= S::periodTarget) {
+      phase -= S::periodTarget;
       periodAt += S::periodSource;
     }
   }
-  // The row's end: a load that would pass the row's last source pixel is moved back to
-  // end on it, and its half's shuffles forward as far.
-  for (; done < count; done += 16) {
-    const int32_t at = std::min(done, count - 16);
-    const PlanVector& pv = plan[at % S::periodTarget];
-    const int32_t from = at / S::periodTarget * S::periodSource;
-    const int32_t lo = std::min(from + pv.load[0], needed - 8), hi = std::min(from + pv.load[1], needed - 8);
-    const __m256i back = _mm256_setr_m128i(_mm_set1_epi8(static_cast<char>(2 * (from + pv.load[0] - lo))),
-                                           _mm_set1_epi8(static_cast<char>(2 * (from + pv.load[1] - hi))));
-    writeVector<Zoom, Is555, Narrow>(pv, source + lo, source + hi, back, target + at, pitch);
-  }
+  // The row's end, its last vector ending on the row's last pixel.
+  for (; done < count; done += 16)
+    vectorAt<Zoom, Is555, Narrow>(source, target, pitch, needed, std::min(done, count - 16));
 }
 
 template <bool Narrow>
