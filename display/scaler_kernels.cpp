@@ -13,13 +13,14 @@
 // The row pattern repeats after a period of 16-pixel vectors (80 target pixels at zoom 1
 // and 2, 240 at zoom 3). For every first target pixel of the period a plan vector holds
 // where its two 8-pixel halves load their source pixels and the byte shuffles that pick
-// a, b and c for every target pixel. A row is whole periods, unrolled with their plans
-// known when compiling; then whole vectors while their loads stay inside the source
+// a, b and c for every target pixel. A row is whole runs (a period of vectors, or half a
+// period of halves for the 128-bit form), unrolled with their plans known when
+// compiling; then whole vectors while their loads stay inside the source
 // pixels the row reads; its end is one or two vectors more, the last one ending on the
 // row's last pixel (it writes some pixels again, the same), with loads moved back where
 // they would pass the row's last source pixel. Rows shorter than a vector, or reading
 // fewer than 8 source pixels, take the plain form. At zoom 2 and 3 the 128-bit form
-// starts its whole periods on the row's first 16-byte boundary (one vector from the
+// starts its whole runs on the row's first 16-byte boundary (one vector from the
 // row's start covers the pixels before it): those rows are mostly stores, and stores
 // that straddle a boundary are slow on some processors.
 //
@@ -104,8 +105,8 @@ struct alignas(32) PlanVector {
   int32_t load[2];                          // first source pixel of each half's 8-pixel load, from the period's start
 };
 
-// A vector for every first target pixel of the period: whole periods use every 16th,
-// a row's end any of them.
+// A vector for every first target pixel of the period: whole runs use every 16th (or
+// 8th), a row's end any of them.
 template <int Zoom>
 constexpr std::array<PlanVector, Shape<Zoom>::periodTarget> makePlan() {
   using S = Shape<Zoom>;
@@ -119,9 +120,14 @@ constexpr std::array<PlanVector, Shape<Zoom>::periodTarget> makePlan() {
         const Tap& tap = S::pattern.taps[t % S::groupTarget];
         first = std::min(first, t / S::groupTarget * S::groupSource + std::min(tap.a, tap.b));
       }
-      // A vector inside the period reads only the period's pixels: its loads stay there
-      // too, so that a whole period reads no further than its own source pixels.
-      if (phase + 16 <= S::periodTarget) first = std::min(first, S::periodSource - 8);
+      // Pixels inside half a period (whole groups) read only that half's source pixels,
+      // and a vector inside the period only the period's: loads stay there too, so that
+      // a whole run reads no further than its own source pixels.
+      const int32_t halfPeriod = S::periodTarget / 2, halfStart = phase + 8 * half;
+      if (halfStart / halfPeriod == (halfStart + 7) / halfPeriod)
+        first = std::min(first, (halfStart / halfPeriod + 1) * (S::periodSource / 2) - 8);
+      else if (phase + 16 <= S::periodTarget)
+        first = std::min(first, S::periodSource - 8);
       out.load[half] = first;
       for (int32_t i = 0; i < 8; ++i) {
         const int32_t t = phase + 8 * half + i;
@@ -255,62 +261,78 @@ KORVEL_AVX2_INLINE void writeVector(const PlanVector& pv, const uint16_t* lo, co
   }
 }
 
-// Vector v of a whole period that starts at target pixel Start of the pattern's period.
-template <int Zoom, bool Is555, bool Narrow, int32_t Start, std::size_t V>
-KORVEL_AVX2_INLINE void periodVector(const uint16_t* source, uint16_t* target, int32_t pitch) {
-  constexpr const PlanVector& pv = kPlan<Zoom>[Start + 16 * V];
-  writeVector<Zoom, Is555, Narrow>(pv, source + pv.load[0], source + pv.load[1], target + Start + 16 * V, pitch);
+// The unrolled runs of whole vectors: a period of 16-pixel vectors, or for the 128-bit
+// form half a period of 8-pixel halves (which line up with whole groups again after half
+// the period at every zoom).
+template <int Zoom, bool Narrow>
+struct Run {
+  static constexpr int32_t unit = Narrow ? 8 : 16;
+  static constexpr int32_t target = Narrow ? Shape<Zoom>::periodTarget / 2 : Shape<Zoom>::periodTarget;
+  static constexpr int32_t source = target / Shape<Zoom>::groupTarget * Shape<Zoom>::groupSource;
+  static_assert(target % unit == 0 && target % Shape<Zoom>::groupTarget == 0);
+};
+
+// Unit u of a run that starts at target pixel Start of the pattern's period.
+template <int Zoom, bool Is555, bool Narrow, int32_t Start, std::size_t U>
+KORVEL_AVX2_INLINE void runUnit(const uint16_t* source, uint16_t* target, int32_t pitch) {
+  constexpr int32_t at = Start + Run<Zoom, Narrow>::unit * static_cast<int32_t>(U);
+  constexpr const PlanVector& pv = kPlan<Zoom>[at];
+  if constexpr (Narrow) {
+    storeRows<Zoom>(target + at, pitch,
+                    blend<Zoom, Is555>(load8(source + pv.load[0]), vLoad<__m128i>(pv.pickA), vLoad<__m128i>(pv.pickB),
+                                       vLoad<__m128i>(pv.pickC), pv.keep555));
+  } else {
+    writeVector<Zoom, Is555, false>(pv, source + pv.load[0], source + pv.load[1], target + at, pitch);
+  }
 }
 
-template <int Zoom, bool Is555, bool Narrow, int32_t Start, std::size_t... V>
-KORVEL_AVX2_INLINE void wholePeriod(const uint16_t* source, uint16_t* target, int32_t pitch,
-                                    std::index_sequence<V...>) {
-  (periodVector<Zoom, Is555, Narrow, Start, V>(source, target, pitch), ...);
+template <int Zoom, bool Is555, bool Narrow, int32_t Start, std::size_t... U>
+KORVEL_AVX2_INLINE void wholeRun(const uint16_t* source, uint16_t* target, int32_t pitch, std::index_sequence<U...>) {
+  (runUnit<Zoom, Is555, Narrow, Start, U>(source, target, pitch), ...);
 }
 
-// Source pixels that a whole period from target pixel Start on reads, from the period's
-// start.
-template <int Zoom, int32_t Start>
-constexpr int32_t periodReach() {
+// Source pixels that a run from target pixel Start on reads, from the period's start.
+template <int Zoom, bool Narrow, int32_t Start>
+constexpr int32_t runReach() {
   int32_t reach = 0;
-  for (int32_t t = Start; t < Start + Shape<Zoom>::periodTarget; t += 16)
-    reach = std::max(reach, kPlan<Zoom>[t].load[1] + 8);
+  for (int32_t t = Start; t < Start + Run<Zoom, Narrow>::target; t += Run<Zoom, Narrow>::unit)
+    reach = std::max(reach, kPlan<Zoom>[t].load[Narrow ? 0 : 1] + 8);
   return reach;
 }
 
-// Whole periods from target pixel Start on, as far as the row has their target pixels
-// and their source pixels; returns the target pixels written up to there.
+// Whole runs from target pixel Start on, as far as the row has their target pixels and
+// their source pixels; returns the target pixels written up to there.
 template <int Zoom, bool Is555, bool Narrow, int32_t Start>
-KORVEL_AVX2_INLINE int32_t wholePeriods(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
+KORVEL_AVX2_INLINE int32_t wholeRuns(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
                                         int32_t needed) {
-  using S = Shape<Zoom>;
-  constexpr int32_t reach = periodReach<Zoom, Start>();
-  if (count < Start + S::periodTarget || needed < reach) return Start;
-  const int32_t periods = std::min((count - Start) / S::periodTarget, (needed - reach) / S::periodSource + 1);
-  for (int32_t k = 0; k < periods; ++k)
-    wholePeriod<Zoom, Is555, Narrow, Start>(source + k * S::periodSource, target + k * S::periodTarget, pitch,
-                                            std::make_index_sequence<S::periodTarget / 16>());
-  return Start + periods * S::periodTarget;
+  using R = Run<Zoom, Narrow>;
+  constexpr int32_t reach = runReach<Zoom, Narrow, Start>();
+  if (count < Start + R::target || needed < reach) return Start;
+  const int32_t runs = std::min((count - Start) / R::target, (needed - reach) / R::source + 1);
+  for (int32_t k = 0; k < runs; ++k)
+    wholeRun<Zoom, Is555, Narrow, Start>(source + k * R::source, target + k * R::target, pitch,
+                                         std::make_index_sequence<R::target / R::unit>());
+  return Start + runs * R::target;
 }
 
-// Whole periods from target pixel start on (the 128-bit form at zoom 2 and 3), else from
+// Whole runs from target pixel start on (the 128-bit form at zoom 2 and 3), else from
 // the row's start. The pixels before start are left to the caller.
 template <int Zoom, bool Is555, bool Narrow>
-KORVEL_AVX2_INLINE int32_t alignedPeriods(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
+KORVEL_AVX2_INLINE int32_t alignedRuns(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
                                           int32_t needed, int32_t start) {
   if constexpr (Narrow && Zoom > 1) {
     switch (start) {
-      case 1: return wholePeriods<Zoom, Is555, Narrow, 1>(source, target, count, pitch, needed);
-      case 2: return wholePeriods<Zoom, Is555, Narrow, 2>(source, target, count, pitch, needed);
-      case 3: return wholePeriods<Zoom, Is555, Narrow, 3>(source, target, count, pitch, needed);
-      case 4: return wholePeriods<Zoom, Is555, Narrow, 4>(source, target, count, pitch, needed);
-      case 5: return wholePeriods<Zoom, Is555, Narrow, 5>(source, target, count, pitch, needed);
-      case 6: return wholePeriods<Zoom, Is555, Narrow, 6>(source, target, count, pitch, needed);
-      case 7: return wholePeriods<Zoom, Is555, Narrow, 7>(source, target, count, pitch, needed);
+      case 1: return wholeRuns<Zoom, Is555, Narrow, 1>(source, target, count, pitch, needed);
+      case 2: return wholeRuns<Zoom, Is555, Narrow, 2>(source, target, count, pitch, needed);
+      case 3: return wholeRuns<Zoom, Is555, Narrow, 3>(source, target, count, pitch, needed);
+      case 4: return wholeRuns<Zoom, Is555, Narrow, 4>(source, target, count, pitch, needed);
+      case 5: return wholeRuns<Zoom, Is555, Narrow, 5>(source, target, count, pitch, needed);
+      case 6: return wholeRuns<Zoom, Is555, Narrow, 6>(source, target, count, pitch, needed);
+      case 7: return wholeRuns<Zoom, Is555, Narrow, 7>(source, target, count, pitch, needed);
     }
   }
   (void)start;
-  return wholePeriods<Zoom, Is555, Narrow, 0>(source, target, count, pitch, needed);
+  return wholeRuns<Zoom, Is555, Narrow, 0>(source, target, count, pitch, needed);
 }
 
 void plainRow(int zoom, const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
@@ -349,7 +371,7 @@ KORVEL_AVX2 void scaleRowWide(const uint16_t* source, uint16_t* target, int32_t 
   }
   // The pixels before the first period, one vector from the row's start.
   if (start > 0) vectorAt<Zoom, Is555, Narrow>(source, target, pitch, needed, 0);
-  int32_t done = alignedPeriods<Zoom, Is555, Narrow>(source, target, count, pitch, needed, start);
+  int32_t done = alignedRuns<Zoom, Is555, Narrow>(source, target, count, pitch, needed, start);
   // Then whole vectors; the first pixel of each half's load only grows along the row, so
   // the high half's load is the one to check.
   const PlanVector* plan = kPlan<Zoom>.data();
