@@ -11,4 +11,13 @@ bool cpuHasAvx2() {
 #endif
 }
 
+bool cpuSplitsWideVectors() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  static const bool splits = (__builtin_cpu_init(), __builtin_cpu_is("znver1"));
+  return splits;
+#else
+  return false;
+#endif
+}
+
 }  // namespace korvel

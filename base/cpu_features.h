@@ -8,4 +8,8 @@ namespace korvel {
 // 0 on other targets, whose builds carry only the portable kernels.
 bool cpuHasAvx2();
 
+// 1 where the processor runs a 256-bit vector operation as two 128-bit halves (AMD's
+// first Zen cores), so that kernels may prefer their 128-bit form there; else 0.
+bool cpuSplitsWideVectors();
+
 }  // namespace korvel

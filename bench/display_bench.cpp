@@ -41,20 +41,27 @@ void perPixel(benchmark::State& state, int64_t pixels) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// A 128 × 120 wide-source frame zoomed 1 to 3 times into a 1280 × 1024 surface.
-void BM_ScaleFrame(benchmark::State& state) {
+// A 128 × 120 wide-source frame zoomed 1 to 3 times into a 1280 × 1024 surface, the
+// cell at column originX.
+void scaleFrameAt(benchmark::State& state, int32_t originX) {
   const int32_t zoom = static_cast<int32_t>(state.range(0));
   const std::vector<uint16_t> frame = pattern(128 * 120);
   const int32_t pitch = 1280 + 32;
   std::vector<uint16_t> surface(static_cast<size_t>(pitch) * 1024);
-  const DisplayLayout layout{zoom * 160, zoom * 120, 0, 0, 1};
+  const DisplayLayout layout{zoom * 160, zoom * 120, originX, 0, 1};
   for (auto _ : state) {
     scaleFrame(frame.data(), 128, 120, surface.data(), pitch, layout, zoom, 0);
     benchmark::ClobberMemory();
   }
   perPixel(state, int64_t{layout.copyWidth} * layout.copyHeight);
 }
+
+void BM_ScaleFrame(benchmark::State& state) { scaleFrameAt(state, 0); }
 BENCHMARK(BM_ScaleFrame)->Arg(1)->Arg(2)->Arg(3);
+
+// The same on an odd column, as a centred cell can be: no row starts on a 16-byte boundary.
+void BM_ScaleFrameOddColumn(benchmark::State& state) { scaleFrameAt(state, 1); }
+BENCHMARK(BM_ScaleFrameOddColumn)->Arg(1)->Arg(2)->Arg(3);
 
 // The same picture through each form of the row scalers (0: plain, then the wider ones
 // this processor runs), row by row as scaleFrame draws it.
@@ -86,7 +93,7 @@ void BM_ScaleRows(benchmark::State& state) {
   }
   perPixel(state, int64_t{count} * 120 * zoom);
 }
-BENCHMARK(BM_ScaleRows)->ArgsProduct({{0, 1}, {1, 2, 3}});
+BENCHMARK(BM_ScaleRows)->ArgsProduct({{0, 1, 2}, {1, 2, 3}});
 
 // memcpy of as many bytes as a benchmark above writes.
 void BM_Memcpy(benchmark::State& state) {
