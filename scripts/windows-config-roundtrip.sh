@@ -12,12 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 linux_player=$(realpath "$1")
 windows_player=$(realpath "$2")
 work=$3
-if [ "${KORVEL_WINE_READY:-}" != 1 ]; then
-  source "$here/wine-env.sh"
-  trap wine_env_stop EXIT
-  wine_env_start || exit 1
-  export KORVEL_WINE_READY=1
-fi
+source "$here/wine-env.sh"
+wine_env_ensure || exit 1
 rm -rf "$work"
 mkdir -p "$work/linux" "$work/windows"
 work=$(realpath "$work")

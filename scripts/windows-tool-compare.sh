@@ -11,12 +11,8 @@ windows_tool=$(realpath "$2")
 wine_run=$(realpath "$(dirname "$0")/wine-run.sh")
 work=$3
 # One wine environment for every run (a caller such as stage-windows.sh may keep its own).
-if [ "${KORVEL_WINE_READY:-}" != 1 ]; then
-  source "$(dirname "$0")/wine-env.sh"
-  trap wine_env_stop EXIT
-  wine_env_start || exit 1
-  export KORVEL_WINE_READY=1
-fi
+source "$(dirname "$0")/wine-env.sh"
+wine_env_ensure || exit 1
 rm -rf "$work"
 mkdir -p "$work/movies" "$work/linux" "$work/windows"
 work=$(realpath "$work")

@@ -6,6 +6,8 @@
 #   wine_env_start   sets WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, LC_ALL, DISPLAY,
 #                    PULSE_SERVER; makes the prefix on first use; keeps one wineserver
 #   wine_env_stop    ends what wine_env_start started
+#   wine_env_ensure  for a script run inside a caller's environment (KORVEL_WINE_READY=1)
+#                    or on its own: in the second case starts one, stopped at its exit
 #
 # KORVEL_WINE_PREFIX overrides the prefix folder (default build-windows/wine-prefix).
 
@@ -85,4 +87,11 @@ wine_env_stop() {
   wine_env_pids=()
   [ -n "$wine_env_tmp" ] && rm -rf "$wine_env_tmp"
   wine_env_tmp=""
+}
+
+wine_env_ensure() {
+  [ "${KORVEL_WINE_READY:-}" = 1 ] && return 0
+  trap wine_env_stop EXIT
+  wine_env_start || return 1
+  export KORVEL_WINE_READY=1
 }
