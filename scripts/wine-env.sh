@@ -15,30 +15,40 @@ wine_env_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 wine_env_pids=()
 wine_env_tmp=""
 
-wine_env_free_display() {
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
-  done
-  return 1
-}
-
 # The prefix: a virtual desktop (wine's DirectDraw can change its mode; bare Xvfb's
 # cannot be changed), the gdi renderer (a first flip in 9 ms instead of hundreds), no
 # Mono or Gecko prompt, Japanese locale from the start, and IPA P Gothic for the panel's
 # "ＭＳ Ｐゴシック".
-wine_env_make_prefix() {
-  local stamp="$WINEPREFIX/.korvel-prefix-2"
-  [ -f "$stamp" ] && return 0
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || return 1
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null 2>&1 &&
+wine_env_make_prefix_once() {
+  mkdir -p "$WINEPREFIX" || return 1
+  wineboot -i || return 1
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f &&
+    wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f &&
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-      /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f >/dev/null 2>&1 || return 1
+      /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f || return 1
   wineserver -w
-  touch "$stamp"
+}
+
+# A failed first make is tried once more (on an empty prefix when this made the folder);
+# what wine printed and the free space are shown when the second fails too.
+wine_env_make_prefix() {
+  local stamp="$WINEPREFIX/.korvel-prefix-2" log="$wine_env_tmp/prefix.log" attempt made=0
+  [ -f "$stamp" ] && return 0
+  [ -e "$WINEPREFIX" ] || made=1
+  for attempt in 1 2; do
+    if wine_env_make_prefix_once >"$log" 2>&1; then
+      touch "$stamp"
+      return 0
+    fi
+    echo "wine-env: making the wine prefix failed (attempt $attempt)" >&2
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    [ $made = 1 ] && rm -rf "$WINEPREFIX"
+  done
+  tail -n 40 "$log" >&2
+  LC_ALL=C df -h "$(dirname "$WINEPREFIX")" /tmp >&2
+  return 1
 }
 
 wine_env_start() {
@@ -50,13 +60,19 @@ wine_env_start() {
   export LC_ALL=ja_JP.UTF-8
   wine_env_tmp=$(mktemp -d /tmp/korvel-wine.XXXXXX)
   if [ -z "${DISPLAY:-}" ]; then
-    local n
-    n=$(wine_env_free_display) || { echo "wine-env: no free display" >&2; return 1; }
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$wine_env_tmp/xvfb.log" 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it accepts clients.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>"$wine_env_tmp/display" >"$wine_env_tmp/xvfb.log" 2>&1 &
     wine_env_pids+=($!)
+    local i n=""
+    for i in $(seq 200); do
+      n=$(head -n 1 "$wine_env_tmp/display" 2>/dev/null)
+      [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
+      n=""
+      sleep 0.05
+    done
+    [ -n "$n" ] || { echo "wine-env: Xvfb did not start" >&2; cat "$wine_env_tmp/xvfb.log" >&2; return 1; }
     export DISPLAY=":$n"
-    local i
-    for i in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
     if [ -z "${PULSE_SERVER:-}" ] && command -v pulseaudio >/dev/null; then
       mkdir -p "$wine_env_tmp/pulse-runtime"
       chmod 700 "$wine_env_tmp/pulse-runtime"

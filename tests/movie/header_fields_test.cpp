@@ -1,6 +1,8 @@
 // What the three header readers take from valid files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/last_error.h"
 #include "movie/frame_tables.h"
 #include "movie/movie_open.h"
@@ -114,13 +116,18 @@ TEST(HeaderFieldsTest, LubPackedAudioBits) {
     spec.soundType = c.soundType;
     std::vector<uint8_t> bytes = buildMovie(spec, patternFrames(3, 5, 0));
     putU32(bytes, 14, c.field);
-    bytes.resize(bytes.size() + (c.chunkBytes & 0x3FFFFFFF));  // room for the audio chunk
+    // Room for the audio chunk (512 MiB in the last case): the file is extended, not
+    // written, so that it stays sparse, and removed after the check.
+    const std::string path = test::writeTestFile("packed.lub", bytes);
+    std::filesystem::resize_file(path, bytes.size() + (c.chunkBytes & 0x3FFFFFFF));
     Movie movie;
-    ASSERT_EQ(openBytes("packed.lub", bytes, movie), 1) << lastError();
+    clearLastError();
+    ASSERT_EQ(openMovie(path.c_str(), movie), 1) << lastError();
     EXPECT_EQ(movie.info.audioChunkBytes, c.chunkBytes);
     EXPECT_EQ(movie.pcm.sampleCode, c.sampleCode);
     EXPECT_EQ(movie.packedAudio, (c.field & 0xC0000000u) != 0);
     releaseMovie(movie);
+    std::filesystem::remove(path);
   }
 }
 
