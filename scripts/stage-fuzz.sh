@@ -3,22 +3,24 @@
 # UndefinedBehaviorSanitizer, each run for a short fixed time (KORVEL_FUZZ_SECONDS,
 # 20 s by default) on top of its seed corpus; any failure fails the stage and names the
 # input (scripts/fuzz.sh). Targets run side by side, one per core.
+# stage-fuzz.sh [build|test].
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage-common.sh
 scripts/install-deps.sh fuzz || exit 1
 seconds=${KORVEL_FUZZ_SECONDS:-20}
 build=${KORVEL_FUZZ_BUILD:-build-fuzz}
 export KORVEL_FUZZ_BUILD=$build
-mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_FUZZ=ON \
-  -DKORVEL_LINUX_EDITION=OFF -DKORVEL_TESTS=OFF -DKORVEL_BENCH=OFF >"$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
 targets=$(scripts/fuzz.sh --list)
-cmake --build "$build" -j "${KORVEL_JOBS:-$(nproc)}" --target $(for t in $targets; do echo "korvel_fuzz_$t"; done) || exit 1
+if stage_builds; then
+  CC=clang CXX=clang++ stage_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_FUZZ=ON \
+    -DKORVEL_LINUX_EDITION=OFF -DKORVEL_TESTS=OFF -DKORVEL_BENCH=OFF || exit 1
+  cmake --build "$build" -j "$stage_jobs" --target $(for t in $targets; do echo "korvel_fuzz_$t"; done) || exit 1
+fi
+stage_tests || exit 0
 # As many targets at a time as there are cores; each prints its lines when it ends.
-jobs=${KORVEL_JOBS:-$(nproc)}
 mkdir -p "$build/stage"
 export KORVEL_FUZZ_BUILT=1
-printf '%s\n' $targets | xargs -P "$jobs" -I{} sh -c \
+printf '%s\n' $targets | xargs -P "$stage_jobs" -I{} sh -c \
   'scripts/fuzz.sh "$1" "$2" >"$3/stage/$1.out" 2>&1; status=$?; cat "$3/stage/$1.out"; exit $status' \
   sh {} "$seconds" "$build"

@@ -3,16 +3,18 @@
 # edition's player and tool (the reference), serves the site on a free port of
 # 127.0.0.1 and runs tests/web/web_test.py in headless Chromium. The server is started
 # and ended by its process id. Figures (benchmark, sync, first picture) go to
-# build-web/web-report.txt.
+# build-web/web-report.txt. stage-web.sh [build|test].
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage-common.sh
 scripts/install-deps.sh linux web || exit 1
-jobs=${KORVEL_JOBS:-$(nproc)}
-KORVEL_JOBS=$jobs scripts/build-web.sh || exit 1
-# The same configuration as the Linux stage, so that either stage reuses the other's build.
-cmake -S . -B build -G Ninja -DKORVEL_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \
-  || { cat build.configure.log; exit 1; }
-cmake --build build -j "$jobs" --target korvel korvel-tool || exit 1
+if stage_builds; then
+  KORVEL_JOBS=$stage_jobs scripts/build-web.sh || exit 1
+  # The same configuration as the Linux stage, so that either stage reuses the other's build.
+  stage_configure build -DKORVEL_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+  cmake --build build -j "$stage_jobs" --target korvel korvel-tool || exit 1
+fi
+stage_tests || exit 0
 
 site=build-web/test-site
 rm -rf "$site"

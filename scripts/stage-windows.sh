@@ -8,23 +8,27 @@
 #   - korvel-tool against the Linux build, byte for byte;
 #   - the player's present-log CRCs and sound against the Linux edition;
 #   - the configuration file from one edition to the other and back.
+# stage-windows.sh [build|test].
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage-common.sh
 scripts/install-deps.sh linux windows || exit 1
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$stage_jobs
 export KORVEL_JOBS=$jobs
 status=0
 step() { echo "=== windows: $*"; }
 
-step "Linux programs to compare with (build/)"
-mkdir -p build
-cmake -S . -B build -G Ninja -DKORVEL_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \
-  || { cat build.configure.log; exit 1; }
-cmake --build build -j "$jobs" --target korvel korvel-tool || exit 1
-
-step "cross build"
-scripts/build-windows.sh --tests --i686 || exit 1
+if stage_builds; then
+  step "Linux programs to compare with (build/)"
+  stage_configure build -DKORVEL_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+  cmake --build build -j "$jobs" --target korvel korvel-tool || exit 1
+  step "cross build"
+  scripts/build-windows.sh --tests --i686 || exit 1
+fi
+stage_tests || exit 0
+# At most 4 programs under wine at a time.
+[ "$jobs" -gt 4 ] && jobs=4
+export KORVEL_JOBS=$jobs
 
 source scripts/wine-env.sh
 trap wine_env_stop EXIT
