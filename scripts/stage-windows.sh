@@ -16,7 +16,7 @@ scripts/install-deps.sh linux windows || exit 1
 jobs=$stage_jobs
 export KORVEL_JOBS=$jobs
 status=0
-step() { echo "=== windows: $*"; }
+step() { echo "=== windows: $* (at ${SECONDS} s)"; }
 
 if stage_builds; then
   step "Linux programs to compare with (build/)"
@@ -51,4 +51,5 @@ scripts/windows-player-compare.sh build/korvel build-windows/korvel.exe build/ko
 step "configuration file between the editions"
 scripts/windows-config-roundtrip.sh build/korvel build-windows/korvel.exe \
   build-windows/test-output/config-roundtrip || status=1
+step "done"
 exit $status
