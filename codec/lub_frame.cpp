@@ -107,7 +107,7 @@ inline uint16_t pixelAt(const uint16_t* d, uintptr_t step) {
 // count code bytes of two copies each, the first in the low byte of codes, written at d
 // one pixel after the other: a copy of the pixel just written reads it back.
 inline void copyPairs(uint64_t codes, std::size_t count, uint16_t* d, const PairSteps& steps) {
-  for (std::size_t b = 0; b < count; ++b, codes >>= 8, d += 2) {
+  for (const uint16_t* end = d + 2 * count; d != end; codes >>= 8, d += 2) {
     const std::size_t code = codes & 0xFF;
     d[0] = pixelAt(d, steps.first[code]);
     d[1] = pixelAt(d + 1, steps.second[code]);
@@ -121,9 +121,9 @@ inline uint64_t runOrEndNibbles(uint64_t v) {
   return ((v & half) >> 2) & (v ^ half) & 0x1111111111111111ull;
 }
 
-// Per code byte, whether it is the start of a run of one pixel as the fast loop takes it:
-// bit 0 when it is a literal run (13 first) or a copy and a literal run, bit 1 when the
-// run comes first (the second nibble is then ignored).
+// Per code byte, whether it starts a run of one pixel as the fast loop takes it: bit 0
+// when it is a literal run (13 first; the second nibble is then ignored) or a copy and a
+// literal run, and above it the pixels the byte and its literal write (1 or 2).
 struct OneLiteralKinds {
   uint8_t kind[256];
   constexpr OneLiteralKinds() : kind() {
@@ -131,7 +131,7 @@ struct OneLiteralKinds {
       const unsigned first = code >> 4, second = code & 15;
       const bool runFirst = first == kLiteralRun;
       const bool copyThenRun = first != kLiteralRun && first != kEnd && second == kLiteralRun;
-      kind[code] = static_cast<uint8_t>((runFirst || copyThenRun ? 1 : 0) | (runFirst ? 2 : 0));
+      kind[code] = static_cast<uint8_t>((runFirst || copyThenRun ? 1 : 0) | (runFirst ? 2 : 4));
     }
   }
 };
@@ -206,13 +206,12 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
         }
         // A run of one pixel, after a copy or alone: the literal goes to d[1] or d[0],
         // and d[0] is the copy or the literal, without a branch.
-        const uint32_t runFirst = kind >> 1;
+        const std::size_t advance = kind >> 1;  // 1 or 2 pixels
         const uint16_t literal = bytes.first[c[1]] | bytes.second[c[2]];
         const uint16_t copied = pixelAt(d, steps.first[code]);
-        const uint32_t isRun = 0u - runFirst;
-        d[0] = static_cast<uint16_t>((literal & isRun) | (copied & ~isRun));
-        d[1 - runFirst] = literal;
-        d += 2 - runFirst;
+        d[0] = advance == 1 ? literal : copied;
+        d[advance - 1] = literal;
+        d += advance;
         c += 3;
       } while (c <= groupEndByte && d <= groupEndPixel);
       i = static_cast<std::size_t>(c - chunk);
