@@ -114,11 +114,12 @@ inline void copyPairs(uint64_t codes, std::size_t count, uint16_t* d, const Pair
   }
 }
 
-// Eight code bytes read as one little-endian word: bit 0 of each nibble that is 13 or 14
-// (bits 3 and 2 set, bits 1 and 0 different), no other bit.
+// Eight code bytes read as one little-endian word: bit 2 of each nibble that is 13 or 14
+// (bits 3 and 2 set, bits 1 and 0 different), no other bit. Four steps deep: the mark
+// leads to the next code byte, so each step delays the decoding.
 inline uint64_t runOrEndNibbles(uint64_t v) {
   const uint64_t half = v >> 1;
-  return ((v & half) >> 2) & (v ^ half) & 0x1111111111111111ull;
+  return (v & half & 0x4444444444444444ull) & ((v ^ half) << 2);
 }
 
 // Per code byte, whether it starts a run of one pixel as the fast loop takes it: bit 0
