@@ -1,8 +1,9 @@
 // The pieces of the compressed codecs' fast forms, which work in blocks of 16 display
 // pixels: a block copy, fill and conversion of stored pixels by bit moves (plain loops of a
 // fixed length, which compilers turn into a few wide loads and stores: SSE2 on x86-64,
-// wasm SIMD), a window of literals converted ahead, each copy code's source as one
-// address, and the test for pictures the fast forms can take.
+// wasm SIMD), a single stored pixel converted by two loads from byte tables, a window of
+// literals converted ahead, each copy code's source as one address, and the test for
+// pictures the fast forms can take.
 #pragma once
 
 #include <algorithm>
