@@ -59,6 +59,18 @@ struct LubByTable {
     return marked;
   }
 
+  // Whether what code writes at pos (and pos + 1) is inside the picture and so are the
+  // pixels its copies name: near the picture's edges, most code bytes may still be
+  // decoded without a check per pixel. A run or an end code first needs no check.
+  bool copiesInside(unsigned code, std::size_t pos) const {
+    const std::size_t pixels = sources.pixelCount;
+    const unsigned first = code >> 4;
+    if (first == kLiteralRun || first == kEnd) return true;  // the second nibble is not read
+    const uint64_t from = static_cast<uint64_t>(static_cast<int64_t>(pos) + refs.offset[first]);
+    const uint64_t next = static_cast<uint64_t>(static_cast<int64_t>(pos) + 1 + refs.offset[code & 15]);
+    return from < pixels && next < pixels && pos + 1 < pixels;
+  }
+
   // One code byte at p; false when the picture ends with it.
   bool step(LubPlace& p) const {
     const std::size_t pixels = sources.pixelCount;
@@ -218,7 +230,7 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
       i = static_cast<std::size_t>(c - chunk);
       pos = static_cast<std::size_t>(d - out);
       if (!special) continue;
-    } else if (pos - fastStart > fastSpan) {
+    } else if (pos - fastStart > fastSpan && !plain.copiesInside(chunk[i], pos)) {
       LubPlace p{i, pos};
       const bool more = plain.step(p);
       i = p.i;
