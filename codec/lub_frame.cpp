@@ -59,6 +59,18 @@ struct LubByTable {
     return marked;
   }
 
+  // Whether what code writes at pos (and pos + 1) is inside the picture and so are the
+  // pixels its copies name: near the picture's edges, most code bytes may still be
+  // decoded without a check per pixel. A run or an end code first needs no check.
+  bool copiesInside(unsigned code, std::size_t pos) const {
+    const std::size_t pixels = sources.pixelCount;
+    const unsigned first = code >> 4;
+    if (first == kLiteralRun || first == kEnd) return true;  // the second nibble is not read
+    const uint64_t from = static_cast<uint64_t>(static_cast<int64_t>(pos) + refs.offset[first]);
+    const uint64_t next = static_cast<uint64_t>(static_cast<int64_t>(pos) + 1 + refs.offset[code & 15]);
+    return from < pixels && next < pixels && pos + 1 < pixels;
+  }
+
   // One code byte at p; false when the picture ends with it.
   bool step(LubPlace& p) const {
     const std::size_t pixels = sources.pixelCount;
@@ -83,15 +95,60 @@ struct LubByTable {
   }
 };
 
-// count code bytes of two copies each at pos (d = out + pos), one pixel after the other:
-// a copy of the pixel just written reads it back.
-inline void copyPairs(const uint8_t* codes, std::size_t count, std::size_t pos, uint16_t* d,
-                      const BlockCopies& copies) {
-  for (std::size_t b = 0; b < count; ++b) {
-    d[2 * b] = copies.pixel(codes[b] >> 4, pos + 2 * b);
-    d[2 * b + 1] = copies.pixel(codes[b] & 15, pos + 2 * b + 1);
+// Per code byte, the distances in bytes from the pixels its two copies write to the pixels
+// they copy (numbers: the sum wraps around to the source's address), so that a copy is one
+// load of the distance and one of the pixel.
+struct PairSteps {
+  uintptr_t first[256];
+  uintptr_t second[256];
+
+  PairSteps(const BlockCopies& copies, const uint16_t* out) {
+    uintptr_t code[16];
+    for (unsigned k = 0; k < 16; ++k) code[k] = copies.base[k] - reinterpret_cast<uintptr_t>(out);
+    for (unsigned b = 0; b < 256; ++b) {
+      first[b] = code[b >> 4];
+      second[b] = code[b & 15];
+    }
+  }
+};
+
+inline uint16_t pixelAt(const uint16_t* d, uintptr_t step) {
+  return *reinterpret_cast<const uint16_t*>(reinterpret_cast<uintptr_t>(d) + step);
+}
+
+// count code bytes of two copies each, the first in the low byte of codes, written at d
+// one pixel after the other: a copy of the pixel just written reads it back.
+inline void copyPairs(uint64_t codes, std::size_t count, uint16_t* d, const PairSteps& steps) {
+  for (const uint16_t* end = d + 2 * count; d != end; codes >>= 8, d += 2) {
+    const std::size_t code = codes & 0xFF;
+    d[0] = pixelAt(d, steps.first[code]);
+    d[1] = pixelAt(d + 1, steps.second[code]);
   }
 }
+
+// Eight code bytes read as one little-endian word: bit 2 of each nibble that is 13 or 14
+// (bits 3 and 2 set, bits 1 and 0 different), no other bit. Four steps deep: the mark
+// leads to the next code byte, so each step delays the decoding.
+inline uint64_t runOrEndNibbles(uint64_t v) {
+  const uint64_t half = v >> 1;
+  return (v & half & 0x4444444444444444ull) & ((v ^ half) << 2);
+}
+
+// Per code byte, whether it starts a run of one pixel as the fast loop takes it: bit 0
+// when it is a literal run (13 first; the second nibble is then ignored) or a copy and a
+// literal run, and above it the pixels the byte and its literal write (1 or 2).
+struct OneLiteralKinds {
+  uint8_t kind[256];
+  constexpr OneLiteralKinds() : kind() {
+    for (unsigned code = 0; code < 256; ++code) {
+      const unsigned first = code >> 4, second = code & 15;
+      const bool runFirst = first == kLiteralRun;
+      const bool copyThenRun = first != kLiteralRun && first != kEnd && second == kLiteralRun;
+      kind[code] = static_cast<uint8_t>((runFirst || copyThenRun ? 1 : 0) | (runFirst ? 2 : 4));
+    }
+  }
+};
+constexpr OneLiteralKinds kOneLiteral;
 
 template <int Layout>
 std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
@@ -100,6 +157,8 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
   uint16_t* out = plain.out;
   const std::size_t pixels = plain.sources.pixelCount;
   const std::size_t reach = plain.reach;
+  const PairSteps steps(copies, out);
+  const ByteConversion& bytes = byteConversion<Layout>();
   // Code bytes whose two copies land inside the picture: pos from reach to safeEnd.
   const std::size_t safeEnd = plain.safeEnd;
   const std::size_t blockEnd = pixels >= reach + kBlockPixels ? pixels - reach - kBlockPixels : 0;
@@ -112,8 +171,66 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
   const bool anyFast = safeEnd >= reach;
   const std::size_t fastStart = anyFast ? reach : SIZE_MAX;
   const std::size_t fastSpan = anyFast ? safeEnd - reach : 0;
+  // Groups of eight code bytes start at pos = fastStart ... fastStart + groupSpan, where
+  // 16 pixels and their sources fit, and at i up to groupLast, where the chunk holds the
+  // eight bytes and a literal after any of them.
+  const std::size_t groupSpan = anyFast && blockEnd >= reach ? blockEnd - reach : SIZE_MAX;
+  const std::size_t groupLast = length >= 10 ? length - 10 : 0;
+  const bool anyGroup = anyFast && blockEnd >= reach && length >= 10;
+  const uint8_t* const groupEndByte = chunk + groupLast;
+  const uint16_t* const groupEndPixel = out + (anyGroup ? reach + groupSpan : 0);
   while (i < length && pos < pixels) {
-    if (pos - fastStart > fastSpan) {
+    if (anyGroup && pos - fastStart <= groupSpan && i <= groupLast) {
+      // Groups of eight code bytes, one after the other while they stay in the zone; the
+      // loop ends early at a byte with an end code or a run longer than one pixel, which
+      // the code below decodes.
+      const uint8_t* c = chunk + i;
+      uint16_t* d = out + pos;
+      bool special = false;
+      do {
+        uint64_t codes;
+        std::memcpy(&codes, c, 8);
+        const uint64_t marks = runOrEndNibbles(codes);
+        if (marks == 0) {
+          // Eight code bytes of two copies each.
+          const unsigned first = static_cast<unsigned>(codes >> 4) & 15;
+          if (codes == allLast) {
+            fillBlock(d, d[-1]);
+          } else if (codes == 0x1111111111111111ull * first && copies.block[first]) {
+            copyBlock(d, copies.at(first, static_cast<std::size_t>(d - out)));
+          } else {
+            copyPairs(codes, 8, d, steps);
+          }
+          c += 8;
+          d += kBlockPixels;
+          continue;
+        }
+        // The pairs in front, then the byte with the run or the end (which stays within
+        // safeEnd, since blockEnd + 14 is safeEnd).
+        const unsigned shift = static_cast<unsigned>(std::countr_zero(marks)) & ~7u;
+        copyPairs(codes, shift / 8, d, steps);
+        c += shift / 8;
+        d += shift / 4;
+        const unsigned code = static_cast<unsigned>(codes >> shift) & 0xFF;
+        const unsigned kind = kOneLiteral.kind[code];
+        if ((kind & c[2] & 1) == 0) {
+          special = true;
+          break;
+        }
+        // A run of one pixel, after a copy or alone: the literal goes to d[1] or d[0],
+        // and d[0] is the copy or the literal, without a branch.
+        const std::size_t advance = kind >> 1;  // 1 or 2 pixels
+        const uint16_t literal = bytes.first[c[1]] | bytes.second[c[2]];
+        const uint16_t copied = pixelAt(d, steps.first[code]);
+        d[0] = advance == 1 ? literal : copied;
+        d[advance - 1] = literal;
+        d += advance;
+        c += 3;
+      } while (c <= groupEndByte && d <= groupEndPixel);
+      i = static_cast<std::size_t>(c - chunk);
+      pos = static_cast<std::size_t>(d - out);
+      if (!special) continue;
+    } else if (pos - fastStart > fastSpan && !plain.copiesInside(chunk[i], pos)) {
       LubPlace p{i, pos};
       const bool more = plain.step(p);
       i = p.i;
@@ -121,46 +238,18 @@ std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
       if (!more) break;
       continue;
     }
-    bool special = false;  // the byte at i holds a run or the end
-    if (pos <= blockEnd && length - i >= 8) {
-      // Eight code bytes at once: how many in front hold two copies each.
-      uint64_t codes;
-      std::memcpy(&codes, chunk + i, 8);
-      const uint64_t marks = zeroNibbles(codes ^ 0xDDDDDDDDDDDDDDDDull) | zeroNibbles(codes ^ 0xEEEEEEEEEEEEEEEEull);
-      uint16_t* d = out + pos;
-      if (marks == 0) {
-        const unsigned first = static_cast<unsigned>(codes >> 4) & 15;
-        if (codes == allLast) {
-          fillBlock(d, d[-1]);
-        } else if (codes == 0x1111111111111111ull * first && copies.block[first]) {
-          copyBlock(d, copies.at(first, pos));
-        } else {
-          copyPairs(chunk + i, 8, pos, d, copies);
-        }
-        i += 8;
-        pos += kBlockPixels;
-        continue;
-      }
-      // The pairs in front, then the byte with the run or the end (pos stays within
-      // safeEnd, since blockEnd + 14 is safeEnd).
-      const std::size_t pairs = static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-      copyPairs(chunk + i, pairs, pos, d, copies);
-      i += pairs;
-      pos += 2 * pairs;
-      special = true;
-    }
     const unsigned code = chunk[i];
     const unsigned first = code >> 4;
     const unsigned second = code & 15;
-    if (!special && first != kLiteralRun && first != kEnd && second != kLiteralRun && second != kEnd) {
-      copyPairs(chunk + i, 1, pos, out + pos, copies);
+    if (first != kLiteralRun && first != kEnd && second != kLiteralRun && second != kEnd) {
+      copyPairs(code, 1, out + pos, steps);
       ++i;
       pos += 2;
       continue;
     }
     if (first == kEnd) break;
     if (first != kLiteralRun) {
-      out[pos] = copies.pixel(first, pos);
+      out[pos] = pixelAt(out + pos, steps.first[code]);
       ++pos;
       if (second == kEnd) break;
     }

@@ -1,8 +1,9 @@
 // The pieces of the compressed codecs' fast forms, which work in blocks of 16 display
 // pixels: a block copy, fill and conversion of stored pixels by bit moves (plain loops of a
 // fixed length, which compilers turn into a few wide loads and stores: SSE2 on x86-64,
-// wasm SIMD), a window of literals converted ahead, each copy code's source as one
-// address, and the test for pictures the fast forms can take.
+// wasm SIMD), a single stored pixel converted by two loads from byte tables, a window of
+// literals converted ahead, each copy code's source as one address, and the test for
+// pictures the fast forms can take.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +32,28 @@ inline void convertBlock(const uint8_t* in, uint16_t* out) {
   uint16_t words[Count];
   std::memcpy(words, in, sizeof words);
   for (std::size_t j = 0; j < Count; ++j) out[j] = convertWord<Layout>(words[j]);
+}
+
+// A stored pixel converted one byte at a time: the bit moves of a layout move each bit on
+// its own, so the display pixel is first[first byte] | second[second byte]. The second
+// byte's bit 0 is left out: it is the sixth green bit, which 5-5-5 drops and which marks
+// the end of a LUB literal run (converted cleared); codes that keep it add it themselves.
+struct ByteConversion {
+  uint16_t first[256];
+  uint16_t second[256];
+};
+
+template <int Layout>
+const ByteConversion& byteConversion() {
+  static const ByteConversion tables = [] {
+    ByteConversion t;
+    for (uint32_t b = 0; b < 256; ++b) {
+      t.first[b] = convertWord<Layout>(b);
+      t.second[b] = convertWord<Layout>((b & 0xFEu) << 8);
+    }
+    return t;
+  }();
+  return tables;
 }
 
 // Eight code bytes read as one little-endian word hold 16 nibbles: bit 3 of each nibble

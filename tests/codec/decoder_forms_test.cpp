@@ -173,5 +173,42 @@ TEST(DecoderForms, RandomChunksOfLongStretchesAndLiterals) {
   }
 }
 
+// Every code byte after each number of copy pairs in front of it (0 to 8, within one
+// group of eight bytes and past it), in the middle of a picture, then a literal with and
+// without the run's end mark, in whole chunks and in chunks cut right after the code byte
+// and inside the literal: runs first or second in the byte, end codes, runs longer than
+// one pixel, copies of the pixel just written.
+TEST(DecoderForms, LubEveryCodeByteAfterEachNumberOfPairs) {
+  const Forms& lub = kForms[2];
+  constexpr uint32_t kWidth = 16, kHeight = 8;
+  const unsigned copyCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15};
+  std::mt19937 random(1314);
+  const std::vector<uint16_t> previous = randomPixels(kWidth * kHeight, random);
+  for (unsigned pairs = 0; pairs <= 8; ++pairs) {
+    for (unsigned code = 0; code < 256; ++code) {
+      for (int marked = 0; marked <= 1; ++marked) {
+        std::vector<uint8_t> chunk(20, 0x66);  // 40 pixels in: past the reach of the copies
+        for (unsigned p = 0; p < pairs; ++p) {
+          chunk.push_back(static_cast<uint8_t>((copyCodes[random() % 14] << 4) | copyCodes[random() % 14]));
+        }
+        const std::size_t at = chunk.size();
+        chunk.push_back(static_cast<uint8_t>(code));
+        test::appendLiteral(chunk, static_cast<uint16_t>((random() & ~0x100u) | (marked ? 0x100 : 0)));
+        test::appendLiteral(chunk, static_cast<uint16_t>(random() | 0x100));
+        chunk.insert(chunk.end(), 8, 0x56);
+        chunk.push_back(0xE0);
+        const std::vector<uint16_t> current = randomPixels(kWidth * kHeight, random);
+        const std::string what = std::to_string(pairs) + " pairs, code " + std::to_string(code) +
+                                 (marked ? ", one-pixel run" : "");
+        expectSameDecoding(lub, chunk, kWidth, kHeight, current, previous, what);
+        for (std::size_t cut : {at + 1, at + 2}) {
+          expectSameDecoding(lub, std::vector<uint8_t>(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(cut)),
+                             kWidth, kHeight, current, previous, what + " cut to " + std::to_string(cut));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel

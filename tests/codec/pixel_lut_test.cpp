@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "codec/pixel_blocks.h"
 #include "codec/pixel_lut.h"
 
 namespace korvel {
@@ -46,6 +47,22 @@ TEST(PixelLut, FiveSixFiveIsOneToOneAndFiveFiveFiveDropsOnlyTheSixthGreenBit) {
     EXPECT_EQ(lut555.entries[i], lut555.entries[i ^ 0x100]) << i;
   }
   EXPECT_EQ(seen.size(), 65536u);
+}
+
+// The byte tables the block forms convert single pixels with give the table's entry for
+// every stored pixel whose sixth green bit is clear, in both layouts.
+TEST(PixelLut, ByteTablesMatchTheTable) {
+  static PixelLut luts[2];
+  buildPixelLut(luts[0], 0);
+  buildPixelLut(luts[1], 1);
+  const ByteConversion* tables[2] = {&byteConversion<0>(), &byteConversion<1>()};
+  for (int layout = 0; layout <= 1; ++layout) {
+    for (uint32_t i = 0; i < 65536; ++i) {
+      const uint32_t cleared = i & ~0x100u;
+      const uint16_t bytes = tables[layout]->first[i & 0xFF] | tables[layout]->second[i >> 8];
+      ASSERT_EQ(bytes, luts[layout].entries[cleared]) << "layout " << layout << " index " << i;
+    }
+  }
 }
 
 }  // namespace lut_test
