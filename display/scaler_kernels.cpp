@@ -27,6 +27,13 @@
 // Two widths of the same operations: 16 pixels in 256-bit registers, and 8 pixels in
 // 128-bit ones for processors that split 256-bit operations in two (there the narrow
 // form saves the joins of the two loads and runs as fast or faster).
+//
+// A form takes a whole picture's rows in one call, so that its constants and the row's
+// plan are set up once. At zoom 1 a vector costs 3 shuffles and 10 operations for its 8
+// or 16 target pixels, and that is what bounds the row: blending in source order (every
+// lane a useful blend) and placing each group's 4 blended pixels beside its copy with
+// overlapping stores needs fewer operations, but the unaligned stores cost more than
+// they save on the processors measured.
 #include "display/scaler_kernels.h"
 
 #include <algorithm>
