@@ -64,7 +64,7 @@ void BM_ScaleFrameOddColumn(benchmark::State& state) { scaleFrameAt(state, 1); }
 BENCHMARK(BM_ScaleFrameOddColumn)->Arg(1)->Arg(2)->Arg(3);
 
 // The same picture through each form of the row scalers (0: plain, then the wider ones
-// this processor runs), row by row as scaleFrame draws it.
+// this processor runs), the whole picture in one call as scaleFrame draws it.
 void BM_ScaleRows(benchmark::State& state) {
   const auto forms = scalerForms();
   const std::size_t which = static_cast<std::size_t>(state.range(0));
@@ -80,15 +80,7 @@ void BM_ScaleRows(benchmark::State& state) {
   std::vector<uint16_t> surface(static_cast<size_t>(pitch) * 1024);
   const int32_t count = zoom * 160;
   for (auto _ : state) {
-    uint16_t* target = surface.data();
-    for (int32_t row = 0; row < 120; ++row, target += pitch * zoom) {
-      const uint16_t* source = frame.data() + row * 128;
-      switch (zoom) {
-        case 1: form.row1x(source, target, count, 0); break;
-        case 2: form.row2x(source, target, count, pitch, 0); break;
-        default: form.row3x(source, target, count, pitch, 0); break;
-      }
-    }
+    form.zoom[zoom - 1](frame.data(), 128, surface.data(), pitch, count, 120, 0);
     benchmark::ClobberMemory();
   }
   perPixel(state, int64_t{count} * 120 * zoom);

@@ -114,13 +114,13 @@ void scaleRow3xPlain(const uint16_t* source, uint16_t* target, int32_t count, in
 }
 
 void scaleRow1x(const uint16_t* source, uint16_t* target, int32_t count, int32_t rgb555) {
-  bestScalerForm().row1x(source, target, count, rgb555);
+  bestScalerForm().zoom[0](source, 0, target, 0, count, 1, rgb555);
 }
 void scaleRow2x(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
-  bestScalerForm().row2x(source, target, count, pitch, rgb555);
+  bestScalerForm().zoom[1](source, 0, target, pitch, count, 1, rgb555);
 }
 void scaleRow3x(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
-  bestScalerForm().row3x(source, target, count, pitch, rgb555);
+  bestScalerForm().zoom[2](source, 0, target, pitch, count, 1, rgb555);
 }
 
 void scaleFrame(const uint16_t* source, uint32_t width, uint32_t height, uint16_t* pixels, int32_t pitch,
@@ -129,14 +129,8 @@ void scaleFrame(const uint16_t* source, uint32_t width, uint32_t height, uint16_
   if (int64_t{layout.copyWidth} != (int64_t{scale} * width * 5) / 4 || int64_t{layout.copyHeight} != int64_t{scale} * height)
     return;
   uint16_t* target = pixels + static_cast<ptrdiff_t>(layout.originY) * pitch + layout.originX;
-  const ScalerForm& form = bestScalerForm();
-  for (uint32_t row = 0; row < height; ++row, source += width, target += static_cast<ptrdiff_t>(pitch) * scale) {
-    switch (scale) {
-      case 1: form.row1x(source, target, layout.copyWidth, rgb555); break;
-      case 2: form.row2x(source, target, layout.copyWidth, pitch, rgb555); break;
-      case 3: form.row3x(source, target, layout.copyWidth, pitch, rgb555); break;
-    }
-  }
+  bestScalerForm().zoom[scale - 1](source, static_cast<int32_t>(width), target, pitch, layout.copyWidth,
+                                   static_cast<int32_t>(height), rgb555);
 }
 
 void scaleFrame(const uint16_t* currentFrame) {

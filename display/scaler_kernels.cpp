@@ -27,6 +27,13 @@
 // Two widths of the same operations: 16 pixels in 256-bit registers, and 8 pixels in
 // 128-bit ones for processors that split 256-bit operations in two (there the narrow
 // form saves the joins of the two loads and runs as fast or faster).
+//
+// A form takes a whole picture's rows in one call, so that its constants and the row's
+// plan are set up once. At zoom 1 a vector costs 3 shuffles and 10 operations for its 8
+// or 16 target pixels, and that is what bounds the row: blending in source order (every
+// lane a useful blend) and placing each group's 4 blended pixels beside its copy with
+// overlapping stores needs fewer operations, but the unaligned stores cost more than
+// they save on the processors measured.
 #include "display/scaler_kernels.h"
 
 #include <algorithm>
@@ -49,6 +56,19 @@
 namespace korvel {
 
 namespace {
+
+void plainRow(int zoom, const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
+  if (zoom == 1) scaleRow1xPlain(source, target, count, rgb555);
+  if (zoom == 2) scaleRow2xPlain(source, target, count, pitch, rgb555);
+  if (zoom == 3) scaleRow3xPlain(source, target, count, pitch, rgb555);
+}
+
+template <int Zoom>
+void rowsPlain(const uint16_t* source, int32_t sourcePitch, uint16_t* target, int32_t pitch, int32_t count,
+               int32_t rows, int32_t rgb555) {
+  for (int32_t r = 0; r < rows; ++r, source += sourcePitch, target += static_cast<std::ptrdiff_t>(pitch) * Zoom)
+    plainRow(Zoom, source, target, count, pitch, rgb555);
+}
 
 #ifdef KORVEL_X86_KERNELS
 
@@ -335,12 +355,6 @@ KORVEL_AVX2_INLINE int32_t alignedRuns(const uint16_t* source, uint16_t* target,
   return wholeRuns<Zoom, Is555, Narrow, 0>(source, target, count, pitch, needed);
 }
 
-void plainRow(int zoom, const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
-  if (zoom == 1) scaleRow1xPlain(source, target, count, rgb555);
-  if (zoom == 2) scaleRow2xPlain(source, target, count, pitch, rgb555);
-  if (zoom == 3) scaleRow3xPlain(source, target, count, pitch, rgb555);
-}
-
 // The 16 target pixels from target pixel at on, anywhere in a row of needed source
 // pixels: a load that would pass the row's last source pixel is moved back to end on it,
 // and its half's shuffles forward as far.
@@ -356,10 +370,11 @@ KORVEL_AVX2_INLINE void vectorAt(const uint16_t* source, uint16_t* target, int32
   writeVector<Zoom, Is555, Narrow>(pv, source + lo, source + hi, back, target + at, pitch);
 }
 
+// One row of count target pixels that reads needed source pixels.
 template <int Zoom, bool Is555, bool Narrow>
-KORVEL_AVX2 void scaleRowWide(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch) {
+KORVEL_AVX2_INLINE void scaleRowWide(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch,
+                                     int32_t needed) {
   using S = Shape<Zoom>;
-  const int32_t needed = S::needed(count);
   if (count < 16 || needed < 8) {
     plainRow(Zoom, source, target, count, pitch, Is555);
     return;
@@ -393,27 +408,30 @@ KORVEL_AVX2 void scaleRowWide(const uint16_t* source, uint16_t* target, int32_t 
     vectorAt<Zoom, Is555, Narrow>(source, target, pitch, needed, std::min(done, count - 16));
 }
 
-template <bool Narrow>
-void row1xWide(const uint16_t* source, uint16_t* target, int32_t count, int32_t rgb555) {
-  (rgb555 ? scaleRowWide<1, true, Narrow> : scaleRowWide<1, false, Narrow>)(source, target, count, 0);
+// The rows of a block, their constants and the row's plan set up once.
+template <int Zoom, bool Is555, bool Narrow>
+KORVEL_AVX2 void scaleRowsWide(const uint16_t* source, int32_t sourcePitch, uint16_t* target, int32_t pitch,
+                               int32_t count, int32_t rows) {
+  const int32_t needed = Shape<Zoom>::needed(count);
+  for (int32_t r = 0; r < rows; ++r, source += sourcePitch, target += static_cast<std::ptrdiff_t>(pitch) * Zoom)
+    scaleRowWide<Zoom, Is555, Narrow>(source, target, count, pitch, needed);
 }
-template <bool Narrow>
-void row2xWide(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
-  (rgb555 ? scaleRowWide<2, true, Narrow> : scaleRowWide<2, false, Narrow>)(source, target, count, pitch);
-}
-template <bool Narrow>
-void row3xWide(const uint16_t* source, uint16_t* target, int32_t count, int32_t pitch, int32_t rgb555) {
-  (rgb555 ? scaleRowWide<3, true, Narrow> : scaleRowWide<3, false, Narrow>)(source, target, count, pitch);
+
+template <int Zoom, bool Narrow>
+void rowsWide(const uint16_t* source, int32_t sourcePitch, uint16_t* target, int32_t pitch, int32_t count,
+              int32_t rows, int32_t rgb555) {
+  (rgb555 ? scaleRowsWide<Zoom, true, Narrow> : scaleRowsWide<Zoom, false, Narrow>)(source, sourcePitch, target,
+                                                                                    pitch, count, rows);
 }
 
 #endif
 
 std::vector<ScalerForm> availableForms() {
-  std::vector<ScalerForm> forms{{"plain", scaleRow1xPlain, scaleRow2xPlain, scaleRow3xPlain}};
+  std::vector<ScalerForm> forms{{"plain", {rowsPlain<1>, rowsPlain<2>, rowsPlain<3>}}};
 #ifdef KORVEL_X86_KERNELS
   if (cpuHasAvx2()) {
-    forms.push_back({"avx2", row1xWide<false>, row2xWide<false>, row3xWide<false>});
-    forms.push_back({"avx2-128", row1xWide<true>, row2xWide<true>, row3xWide<true>});
+    forms.push_back({"avx2", {rowsWide<1, false>, rowsWide<2, false>, rowsWide<3, false>}});
+    forms.push_back({"avx2-128", {rowsWide<1, true>, rowsWide<2, true>, rowsWide<3, true>}});
   }
 #endif
   return forms;
