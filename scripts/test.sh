@@ -5,17 +5,20 @@
 # the suites of the stages already built run in the foreground, in the stages' order:
 # the suites spend much of their time waiting on real-time playback, X and wine, and the
 # next build takes what they leave of the cores without slowing them. Prints each stage's
-# build and test times and exits non-zero when any stage fails.
+# build and test times and exits non-zero when any stage fails. The browser's suites
+# have the cores to themselves (the builds are stopped while they run): on two cores its
+# real-time playback in Chromium dropped most pictures beside a build, even an idle one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 stages=(linux asan tsan fuzz web windows)
+alone=(web)
 # Every package first: the builds run alongside each other's suites, apt-get only once.
 scripts/install-deps.sh linux fuzz web windows || exit 1
 
 state=$(mktemp -d /tmp/korvel-stages.XXXXXX)
 builder=""
 cleanup() {
-  [ -n "$builder" ] && kill -- -"$builder" 2>/dev/null
+  [ -n "$builder" ] && kill -- -"$builder" 2>/dev/null && kill -CONT -- -"$builder" 2>/dev/null
   rm -rf "$state"
 }
 trap cleanup EXIT
@@ -47,7 +50,10 @@ for stage in "${stages[@]}"; do
   cat "$state/$stage.log"
   read -r built build_time <"$state/$stage.built"
   start=$(date +%s)
+  pause=0
+  [[ " ${alone[*]} " == *" $stage "* ]] && pause=1 && kill -STOP -- -"$builder" 2>/dev/null
   if [ "$built" -eq 0 ] && "scripts/stage-$stage.sh" test; then result=passed; else result=FAILED; status=1; fi
+  [ $pause -eq 1 ] && kill -CONT -- -"$builder" 2>/dev/null
   summary+=("$(printf '%-10s %-7s build %4d s  tests %4d s' "$stage" "$result" "$build_time" $(($(date +%s) - start)))")
 done
 wait "$builder" 2>/dev/null
