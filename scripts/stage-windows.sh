@@ -28,7 +28,6 @@ fi
 stage_tests || exit 0
 # At most 4 programs under wine at a time.
 [ "$jobs" -gt 4 ] && jobs=4
-export KORVEL_JOBS=$jobs
 
 source scripts/wine-env.sh
 trap wine_env_stop EXIT

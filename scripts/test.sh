@@ -46,8 +46,14 @@ status=0
 summary=()
 for stage in "${stages[@]}"; do
   echo "===== stage $stage"
-  while [ ! -f "$state/$stage.built" ]; do sleep 1; done
-  cat "$state/$stage.log"
+  # The builder writes every stage's .built, also for a failed build; if it is gone
+  # without one (killed from outside), the stage fails instead of waiting for ever.
+  while [ ! -f "$state/$stage.built" ] && kill -0 "$builder" 2>/dev/null; do sleep 1; done
+  if [ ! -f "$state/$stage.built" ]; then
+    echo "test.sh: the builds ended before stage $stage was built" >&2
+    echo "1 0" >"$state/$stage.built"
+  fi
+  cat "$state/$stage.log" 2>/dev/null
   read -r built build_time <"$state/$stage.built"
   start=$(date +%s)
   pause=0
