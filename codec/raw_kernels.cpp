@@ -48,41 +48,60 @@ void convertSse2(const uint8_t* in, uint16_t* out, std::size_t count, int32_t rg
   convertPortable(in + 2 * i, out + i, count - i, rgb555);
 }
 
-struct Avx2Masks {
-  __m256i swap, red, green, blue;
-  __m128i redShift, greenShift;
+// Sixteen pixels, from the loaded word W (first byte B0 low, second B1 high) without
+// swapping its bytes. Every field but blue moves by whole bytes' worth of bits that one
+// multiply-add of the masked bytes can place (B0 * k0 + B1 * k1, no carries, no
+// saturation), leaving one shift for red's top bits and one for blue. On CPUs with one
+// vector shift pipe this takes two shifts instead of three and no byte shuffle.
+//   5-6-5: green B0 7-3 -> 10-6 (B0 * 8); red's low bits B1 7-6 -> 12-11 and green's
+//          sixth bit B1 0 -> 5 (B1 * 32); red's top bits B0 2-0 -> 15-13 (W << 13).
+//   5-5-5: green B0 7-3 -> 9-5 (B0 * 4); red's low bits B1 7-6 -> 11-10 (B1 * 16);
+//          red's top bits B0 2-0 -> 14-12 ((W << 12) without B0's bit 3).
+//   Both: blue B1 5-1 -> 4-0 ((W >> 9) & 0x1F).
+template <int Layout>
+struct Avx2Constants {
+  __m256i byteMask, byteWeights, blue;
 };
 
-__attribute__((target("avx2"))) inline __m256i convert16Avx2(__m256i w, const Avx2Masks& m) {
-  const __m256i p = _mm256_shuffle_epi8(w, m.swap);
-  const __m256i red = _mm256_and_si256(_mm256_sll_epi16(p, m.redShift), m.red);
-  const __m256i green = _mm256_and_si256(_mm256_srl_epi16(p, m.greenShift), m.green);
-  const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(p, 1), m.blue);
-  return _mm256_or_si256(_mm256_or_si256(red, green), blue);
+template <int Layout>
+__attribute__((target("avx2"))) inline __m256i convert16Avx2(__m256i w, const Avx2Constants<Layout>& c) {
+  const __m256i moved = _mm256_maddubs_epi16(_mm256_and_si256(w, c.byteMask), c.byteWeights);
+  const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(w, 9), c.blue);
+  __m256i redTop;
+  if constexpr (Layout == 0) {
+    redTop = _mm256_slli_epi16(w, 13);
+  } else {
+    redTop = _mm256_and_si256(_mm256_slli_epi16(w, 12), _mm256_set1_epi16(0x7000));
+  }
+  return _mm256_or_si256(_mm256_or_si256(moved, redTop), blue);
 }
 
-__attribute__((target("avx2"))) void convertAvx2(const uint8_t* in, uint16_t* out, std::size_t count,
-                                                 int32_t rgb555) {
-  Avx2Masks m;
-  m.swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8,
-                            11, 10, 13, 12, 15, 14);
-  m.red = _mm256_set1_epi16(static_cast<short>(rgb555 ? 0x7C00 : 0xF820));
-  m.green = _mm256_set1_epi16(static_cast<short>(rgb555 ? 0x03E0 : 0x07C0));
-  m.blue = _mm256_set1_epi16(0x001F);
-  m.redShift = _mm_cvtsi32_si128(rgb555 ? 4 : 5);
-  m.greenShift = _mm_cvtsi32_si128(rgb555 ? 6 : 5);
+template <int Layout>
+__attribute__((target("avx2"))) void convertAvx2Layout(const uint8_t* in, uint16_t* out, std::size_t count) {
+  Avx2Constants<Layout> c;
+  c.byteMask = _mm256_set1_epi16(static_cast<short>(Layout == 0 ? 0xC1F8 : 0xC0F8));
+  c.byteWeights = _mm256_set1_epi16(static_cast<short>(Layout == 0 ? (32 << 8 | 8) : (16 << 8 | 4)));
+  c.blue = _mm256_set1_epi16(0x001F);
   std::size_t i = 0;
   for (; i + 32 <= count; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2(a, m));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), convert16Avx2(b, m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2(a, c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), convert16Avx2(b, c));
   }
   for (; i + 16 <= count; i += 16) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2(a, m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2(a, c));
   }
-  convertSse2(in + 2 * i, out + i, count - i, rgb555);
+  convertSse2(in + 2 * i, out + i, count - i, Layout);
+}
+
+void convertAvx2(const uint8_t* in, uint16_t* out, std::size_t count, int32_t rgb555) {
+  if (rgb555 != 0) {
+    convertAvx2Layout<1>(in, out, count);
+  } else {
+    convertAvx2Layout<0>(in, out, count);
+  }
 }
 
 #endif

@@ -34,6 +34,26 @@ TEST(RawForms, EveryRowFormMatchesTheTable) {
   }
 }
 
+TEST(RawForms, EveryRowFormConvertsEveryStoredPixel) {
+  std::vector<uint8_t> in(2 * 65536);
+  for (std::size_t v = 0; v < 65536; ++v) {
+    in[2 * v] = static_cast<uint8_t>(v >> 8);
+    in[2 * v + 1] = static_cast<uint8_t>(v);
+  }
+  for (const RawRowForm& form : rawRowForms()) {
+    for (int rgb555 = 0; rgb555 <= 1; ++rgb555) {
+      std::vector<uint16_t> got(65536);
+      form.convert(in.data(), got.data(), got.size(), rgb555);
+      const PixelLut& lut = test::layoutLut(rgb555);
+      std::size_t wrong = 0, first = 0;
+      for (std::size_t v = 0; v < 65536; ++v) {
+        if (got[v] != lut.entries[storedPixelIndex(&in[2 * v])] && wrong++ == 0) first = v;
+      }
+      EXPECT_EQ(wrong, 0u) << form.name << " rgb555 " << rgb555 << ", first at stored pixel " << first;
+    }
+  }
+}
+
 struct FrameCase {
   uint32_t width, height;
   int32_t pitch;
