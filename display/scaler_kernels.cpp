@@ -34,6 +34,20 @@
 // lane a useful blend) and placing each group's 4 blended pixels beside its copy with
 // overlapping stores needs fewer operations, but the unaligned stores cost more than
 // they save on the processors measured.
+//
+// Where the 128-bit form is chosen, the bound is the number of operations, not the pipes
+// they need (bench/vector_ops_bench.cpp): the processor starts about four vector
+// operations a cycle, a vector's load and store counted like the others, so a zoom 1
+// vector (load, 3 shuffles, 10 operations, store) takes 3.75 cycles; the row runs at
+// about 3.85. Halving by a multiply or by a shift instead of an average with 0 only moves
+// work between pipes and changes nothing; running the rows' set-up once per block, or
+// two rows at once, saves about 2 %. Going lower takes fewer operations a vector, and the
+// layouts counted need as many or more: blending in source order (the source load as one
+// operand, 2 shuffles for the others) gives 4 of a group's 5 target pixels for 12
+// operations per 10 target pixels, but moving each group's blends past its copy then
+// costs a shift, a blend and a store more per group (16 a vector), and sharing the
+// quarters' first average between neighbouring vectors needs operands gathered from two
+// registers (2 more a vector).
 #include "display/scaler_kernels.h"
 
 #include <algorithm>
