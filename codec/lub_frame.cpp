@@ -150,6 +150,21 @@ struct OneLiteralKinds {
 };
 constexpr OneLiteralKinds kOneLiteral;
 
+// The block form. On the benchmark frame (about 2,100 runs of one pixel, each after one
+// or three copy pairs) it runs 187,000 instructions a frame at close to four a cycle on a
+// four-wide core; leaving out the writes of the pairs in front of the runs (half of the
+// pixels) saves a tenth of its time, so what remains is the work per run. Measured against
+// it and not taken (fastest of 3,000 frames, ns per pixel, in alternating runs; this form
+// 1.58-1.68):
+// - the places of the runs' code bytes found first, 64 code bytes at a time, as a bit mask
+//   (the marks by SSE2, a few settling rounds for marks inside literals), then the pairs
+//   and runs decoded from the mask: 1.57-1.98, 183,000 instructions;
+// - the same with four pairs written for up to three (the pixels past the run written
+//   ahead, the ones covered first kept in a ring and put back where decoding stops):
+//   2.1-2.3; four pairs written ahead in this loop: 1.76-1.79, 210,000 instructions
+//   (three more stores a run, at one store a cycle);
+// - one path per count of pairs (a switch: the next code byte's place from the branch
+//   taken): 1.86; a jump into eight pairs written out: 1.88.
 template <int Layout>
 std::size_t decodeLubFast(const LubByTable& plain, const BlockCopies& copies) {
   const uint8_t* chunk = plain.chunk;
