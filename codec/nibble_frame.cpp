@@ -205,8 +205,7 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
   const uint8_t* const codeBytes = c.codes;
   const std::size_t codeCount = c.codeCount;
   const uint8_t* const end = c.end;
-  const uint8_t* literal = c.literal;
-  LiteralWindow window(literal);
+  LiteralWindow window(c.literal);
   // Blocks of any codes start at fastStart + 0 ... fastStart + fastSpan: one unsigned
   // comparison (a position before fastStart wraps around to a large number). Nearer the
   // picture's edges, blocks of literals and one copy code whose 16 sources lie inside the
@@ -218,54 +217,66 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
   const std::size_t codeEnd = std::min(2 * codeCount, pixels);
   const std::size_t lastSource = pixels >= kBlockPixels ? pixels - kBlockPixels : 0;
 
+  // The next literal is window.pixels[k] (chunk byte window.base + 2 k); held of them
+  // are converted.
+  std::size_t k = 0, held = 0;
+  auto holdBlock = [&] {
+    if (k + kBlockPixels <= held) return true;
+    if (!window.hold(window.base + 2 * k, end, Layout)) return false;
+    k = 0;
+    held = static_cast<std::size_t>(window.end - window.base) / 2;
+    return true;
+  };
   std::size_t pos = 0;
   std::size_t i = 0;
   while (i < codeCount) {
-    if (pos + kBlockPixels <= codeEnd && window.hold(literal, end, Layout)) {
+    if (pos + kBlockPixels <= codeEnd && holdBlock()) {
+      // The codes as read, high nibble first in each byte: what a block holds does not
+      // depend on their order.
       uint64_t codes;
       std::memcpy(&codes, codeBytes + i, 8);
       uint16_t* d = out + pos;
-      std::size_t k = static_cast<std::size_t>(literal - window.base) / 2;
-      // Nibbles in pixel order (the high nibble of a byte is its first pixel).
-      const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
-      const uint64_t literalBits = zeroNibbles(nibbles);
-      unsigned one = orOfNibbles(nibbles);  // the one copy code of a block of literals and one code
+      const uint64_t literalBits = zeroNibbles(codes);
+      unsigned one = orOfNibbles(codes);  // the one copy code of a block of literals and one code
       if (one == 0) one = 5;  // literals only: any block copy first (5 names the previous picture)
       const uint64_t from = static_cast<uint64_t>(static_cast<int64_t>(pos) + refs.offset[one]);
+      std::size_t next = k;
       if (copies.block[one] && from <= lastSource &&
-          (literalBits | zeroNibbles(nibbles ^ (0x1111111111111111ull * one))) == kAllNibbles) {
+          (literalBits | zeroNibbles(codes ^ (0x1111111111111111ull * one))) == kAllNibbles) {
         // Literals and copies by one code whose source lies wholly before the block or
         // in the previous picture: the copy as a block, then the literals in their places.
 #ifdef KORVEL_X86_NIBBLE_BLOCKS
         if constexpr (Wide) {
-          k = spreadLiterals(codeBytes + i, d, copies.at(one, pos), window.pixels, k, spread);
+          next = spreadLiterals(codeBytes + i, d, copies.at(one, pos), window.pixels, k, spread);
         } else
 #endif
         {
           copyBlock(d, copies.at(one, pos));
-          for (uint64_t bits = literalBits; bits != 0; bits &= bits - 1) {
-            d[std::countr_zero(bits) / 4] = window.pixels[k++];
+          // Nibbles in pixel order (the high nibble of a byte is its first pixel).
+          const uint64_t nibbles = ((codes >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((codes & 0x0F0F0F0F0F0F0F0Full) << 4);
+          for (uint64_t bits = zeroNibbles(nibbles); bits != 0; bits &= bits - 1) {
+            d[std::countr_zero(bits) / 4] = window.pixels[next++];
           }
         }
-      } else if (nibbles == allLast && pos != 0) {
+      } else if (codes == allLast && pos != 0) {
         fillBlock(d, d[-1]);
       } else if (pos - fastStart > fastSpan) {
-        k = SIZE_MAX;  // near an edge, copies from outside the picture: by pairs
-      } else if (lastCode < 16 && zeroNibbles(nibbles ^ allLast) != 0) {
-        k = nibbleBlock<true>(codeBytes + i, pos, out, copies, window.pixels, k);
+        next = SIZE_MAX;  // near an edge, copies from outside the picture: by pairs
+      } else if (lastCode < 16 && zeroNibbles(codes ^ allLast) != 0) {
+        next = nibbleBlock<true>(codeBytes + i, pos, out, copies, window.pixels, k);
       } else {
-        k = nibbleBlock<false>(codeBytes + i, pos, out, copies, window.pixels, k);
+        next = nibbleBlock<false>(codeBytes + i, pos, out, copies, window.pixels, k);
       }
-      if (k != SIZE_MAX) {
-        literal = window.base + 2 * k;
+      if (next != SIZE_MAX) {
+        k = next;
         i += kBlockPixels / 2;
         pos += kBlockPixels;
         continue;
       }
     }
-    c.literal = literal;
+    c.literal = window.base + 2 * k;
     const std::size_t written = byTable(codeBytes[i], pos, c);
-    literal = c.literal;
+    k = static_cast<std::size_t>(c.literal - window.base) / 2;
     pos += written;
     if (written < 2) return pos;
     ++i;
