@@ -258,7 +258,7 @@ std::size_t decodeNibbleFast(NibbleChunk& c, uint16_t* out, const CopySources& s
             d[std::countr_zero(bits) / 4] = window.pixels[next++];
           }
         }
-      } else if (codes == allLast && pos != 0) {
+      } else if (lastCode < 16 && codes == allLast && pos != 0) {
         fillBlock(d, d[-1]);
       } else if (pos - fastStart > fastSpan) {
         next = SIZE_MAX;  // near an edge, copies from outside the picture: by pairs

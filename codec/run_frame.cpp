@@ -112,7 +112,7 @@ constexpr std::size_t kGroupPixels = kGroup * kBlockPixels;
 struct RunLiterals {
   uint16_t pixels[kLiteralWindow + kBlockPixels] = {};
   const uint8_t* base = nullptr;      // the chunk bytes of pixels[0]
-  const uint8_t* groupEnd = nullptr;  // the last literal place a group may start at
+  const uint8_t* groupEnd = nullptr;  // the last literal place a group may start at (once filled)
   RawRowKernel convert = bestRawRowKernel();
 
   // Converts the window from literal on (the chunk ends at end).
@@ -181,6 +181,8 @@ std::size_t decodeRunFast(RunChunk& c, uint16_t* out, const CopySources& sources
     groupSpan = anyGroup ? blockEnd - kGroupPixels - reach : 0;
   };
   placeGroups();
+  // Groups may only become impossible later, never possible.
+  if (groupStart != SIZE_MAX) window.fill(literal, end, Layout);
   const std::size_t lastBlock = pixels >= kBlockPixels ? pixels - kBlockPixels : 0;
   std::size_t pos = 0;
   std::size_t i = 0;
