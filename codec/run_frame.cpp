@@ -156,6 +156,9 @@ std::size_t decodeRunFast(RunChunk& c, uint16_t* out, const CopySources& sources
     const bool near = refs.current[k] != 0 && refs.offset[k] > -static_cast<int64_t>(kBlockPixels);
     kind[k] = !near ? RunCopy::Block : refs.offset[k] == -1 ? RunCopy::Fill : RunCopy::ByPixel;
   }
+  // Per code, from the address of the pixel written to that of its source.
+  uintptr_t distance[16];
+  for (unsigned k = 0; k < 16; ++k) distance[k] = base[k] - reinterpret_cast<uintptr_t>(out);
   auto at = [&](unsigned code, std::size_t pos) { return reinterpret_cast<const uint16_t*>(base[code] + 2 * pos); };
 
   // The chunk's places are kept in locals: the block stores may alias anything in memory.
@@ -197,25 +200,28 @@ std::size_t decodeRunFast(RunChunk& c, uint16_t* out, const CopySources& sources
       if (literal > window.groupEnd) window.fill(literal, end, Layout);
       std::size_t k = static_cast<std::size_t>(literal - window.base) / 2;
       const uint8_t* group = opcodes + i;
+      // The place written, as a number: a copy's source lies a fixed distance from it.
+      uintptr_t place = reinterpret_cast<uintptr_t>(out + pos);
       std::size_t j = 0;
 #pragma GCC unroll 8
       for (; j < kGroup; ++j) {
         const unsigned op = group[j];
         const unsigned code = op >> 4;
         const std::size_t count = (op & 15) + 1;
-        uint16_t* d = out + pos;
+        uint16_t* d = reinterpret_cast<uint16_t*>(place);
         if (code == 0) {
           copyRun(d, window.pixels + k, count);
           k += count;
         } else if (kind[code] == RunCopy::Block) [[likely]] {
-          copyRun(d, at(code, pos), count);
+          copyRun(d, reinterpret_cast<const uint16_t*>(place + distance[code]), count);
         } else if (kind[code] == RunCopy::Fill) {
           fillBlock(d, d[-1]);
         } else {
           break;  // a copy pixel by pixel: one opcode at a time from here
         }
-        pos += count;
+        place += 2 * count;
       }
+      pos = static_cast<std::size_t>(reinterpret_cast<uint16_t*>(place) - out);
       literal = window.base + 2 * k;
       i += j;
       if (j == kGroup) continue;
