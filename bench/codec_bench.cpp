@@ -125,6 +125,26 @@ void decodeBench(benchmark::State& state, test::TestCoding coding, ContainerKind
 }
 
 void BM_Nibble(benchmark::State& state) { decodeBench<decodeNibbleFrame>(state, test::TestCoding::Nibble, QEM); }
+// The nibble decoder's block forms one by one (0: portable, 1: AVX2 where it runs).
+std::size_t nibbleForm0(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                        const RefOffsetTable& refs, const PixelLut& table) {
+  return decodeNibbleFrameForm(0, chunk, length, pictures, refs, table);
+}
+std::size_t nibbleForm1(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                        const RefOffsetTable& refs, const PixelLut& table) {
+  return decodeNibbleFrameForm(1, chunk, length, pictures, refs, table);
+}
+void BM_NibbleForm(benchmark::State& state) {
+  if (static_cast<std::size_t>(state.range(0)) >= decodeNibbleFrameForms()) {
+    state.SkipWithError("form not available here");
+    return;
+  }
+  if (state.range(0) == 0) {
+    decodeBench<nibbleForm0>(state, test::TestCoding::Nibble, QEM);
+  } else {
+    decodeBench<nibbleForm1>(state, test::TestCoding::Nibble, QEM);
+  }
+}
 void BM_Run(benchmark::State& state) { decodeBench<decodeRunFrame>(state, test::TestCoding::Run, QEM); }
 void BM_Lub(benchmark::State& state) { decodeBench<decodeLubFrame>(state, test::TestCoding::Lub, LUB); }
 // The plain forms, one table load per literal.
@@ -139,6 +159,7 @@ BENCHMARK(BM_ConvertRaw);
 BENCHMARK(BM_ConvertRawByTable);
 BENCHMARK(BM_ConvertRawForm)->DenseRange(0, 2);
 BENCHMARK(BM_Nibble);
+BENCHMARK(BM_NibbleForm)->DenseRange(0, 1);
 BENCHMARK(BM_Run);
 BENCHMARK(BM_Lub);
 BENCHMARK(BM_NibbleByTable);

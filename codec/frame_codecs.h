@@ -47,6 +47,13 @@ std::size_t decodeNibbleFrame(const uint8_t* chunk, std::size_t length, const Co
                               const RefOffsetTable& refs, const PixelLut& lut);
 std::size_t decodeNibbleFrameByTable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
                                      const RefOffsetTable& refs, const PixelLut& lut);
+// The block forms one by one, for tests and benchmarks: form 0 is the portable one, the
+// last (decodeNibbleFrameForms() - 1) the widest this processor runs (on x86 with AVX2:
+// blocks of literals and one copy code put together by byte shuffles), which
+// decodeNibbleFrame takes; a larger number means the last.
+std::size_t decodeNibbleFrameForm(std::size_t form, const uint8_t* chunk, std::size_t length,
+                                  const CodecPictures& pictures, const RefOffsetTable& refs, const PixelLut& lut);
+std::size_t decodeNibbleFrameForms();
 
 // Run chunk: N (big-endian, signed; N <= 0 decodes nothing), N opcodes, then the literal
 // pixels. Opcode high nibble 0: the next n + 1 literals; 1-15: n + 1 pixels by that copy

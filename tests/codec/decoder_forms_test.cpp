@@ -26,10 +26,17 @@ struct Forms {
   Decoder fast, plain;
 };
 
+std::size_t nibblePortable(const uint8_t* chunk, std::size_t length, const CodecPictures& pictures,
+                           const RefOffsetTable& refs, const PixelLut& lut) {
+  return decodeNibbleFrameForm(0, chunk, length, pictures, refs, lut);
+}
+
+// The nibble decoder's first block form is taken too where the processor runs a wider one.
 const Forms kForms[] = {
     {"nibble", test::TestCoding::Nibble, QEM, decodeNibbleFrame, decodeNibbleFrameByTable},
     {"run", test::TestCoding::Run, QEM, decodeRunFrame, decodeRunFrameByTable},
     {"lub", test::TestCoding::Lub, LUB, decodeLubFrame, decodeLubFrameByTable},
+    {"nibble portable", test::TestCoding::Nibble, QEM, nibblePortable, decodeNibbleFrameByTable},
 };
 
 std::vector<uint16_t> randomPixels(std::size_t n, std::mt19937& random) {
@@ -178,6 +185,32 @@ TEST(DecoderForms, RandomChunksOfLongStretchesAndLiterals) {
 // without the run's end mark, in whole chunks and in chunks cut right after the code byte
 // and inside the literal: runs first or second in the byte, end codes, runs longer than
 // one pixel, copies of the pixel just written.
+// One random chunk of a picture large enough for every way through the block forms
+// (the edges, groups of opcodes, the end of the chunk's literals and codes), cut at every
+// length: wherever the chunk ends, the forms stop at the same pixel with the same picture.
+// A run chunk also with every opcode count.
+TEST(DecoderForms, EveryCutOfOneChunk) {
+  constexpr uint32_t kWidth = 32, kHeight = 20;
+  std::mt19937 random(2424);
+  for (const Forms& forms : kForms) {
+    const std::vector<uint8_t> chunk = randomChunk(forms, kWidth * kHeight, random);
+    const std::vector<uint16_t> current = randomPixels(kWidth * kHeight, random);
+    const std::vector<uint16_t> previous = randomPixels(kWidth * kHeight, random);
+    for (std::size_t cut = 0; cut <= chunk.size(); ++cut) {
+      expectSameDecoding(forms, std::vector<uint8_t>(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(cut)),
+                         kWidth, kHeight, current, previous, "cut to " + std::to_string(cut));
+    }
+    if (forms.coding != test::TestCoding::Run) continue;
+    // Every opcode count in front of the same bytes: the opcodes end early with many
+    // literal bytes behind them (the opcodes left over read as literals).
+    for (uint32_t count = 0; count + 4 <= chunk.size(); ++count) {
+      std::vector<uint8_t> fewer = chunk;
+      for (int b = 0; b < 4; ++b) fewer[b] = static_cast<uint8_t>(count >> (24 - 8 * b));
+      expectSameDecoding(forms, fewer, kWidth, kHeight, current, previous, "opcodes " + std::to_string(count));
+    }
+  }
+}
+
 TEST(DecoderForms, LubEveryCodeByteAfterEachNumberOfPairs) {
   const Forms& lub = kForms[2];
   constexpr uint32_t kWidth = 16, kHeight = 8;
