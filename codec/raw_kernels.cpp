@@ -58,13 +58,12 @@ void convertSse2(const uint8_t* in, uint16_t* out, std::size_t count, int32_t rg
 //   5-5-5: green B0 7-3 -> 9-5 (B0 * 4); red's low bits B1 7-6 -> 11-10 (B1 * 16);
 //          red's top bits B0 2-0 -> 14-12 ((W << 12) without B0's bit 3).
 //   Both: blue B1 5-1 -> 4-0 ((W >> 9) & 0x1F).
-template <int Layout>
 struct Avx2Constants {
   __m256i byteMask, byteWeights, blue;
 };
 
 template <int Layout>
-__attribute__((target("avx2"))) inline __m256i convert16Avx2(__m256i w, const Avx2Constants<Layout>& c) {
+__attribute__((target("avx2"))) inline __m256i convert16Avx2(__m256i w, const Avx2Constants& c) {
   const __m256i moved = _mm256_maddubs_epi16(_mm256_and_si256(w, c.byteMask), c.byteWeights);
   const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(w, 9), c.blue);
   __m256i redTop;
@@ -78,7 +77,7 @@ __attribute__((target("avx2"))) inline __m256i convert16Avx2(__m256i w, const Av
 
 template <int Layout>
 __attribute__((target("avx2"))) void convertAvx2Layout(const uint8_t* in, uint16_t* out, std::size_t count) {
-  Avx2Constants<Layout> c;
+  Avx2Constants c;
   c.byteMask = _mm256_set1_epi16(static_cast<short>(Layout == 0 ? 0xC1F8 : 0xC0F8));
   c.byteWeights = _mm256_set1_epi16(static_cast<short>(Layout == 0 ? (32 << 8 | 8) : (16 << 8 | 4)));
   c.blue = _mm256_set1_epi16(0x001F);
@@ -86,12 +85,12 @@ __attribute__((target("avx2"))) void convertAvx2Layout(const uint8_t* in, uint16
   for (; i + 32 <= count; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2(a, c));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), convert16Avx2(b, c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2<Layout>(a, c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), convert16Avx2<Layout>(b, c));
   }
   for (; i + 16 <= count; i += 16) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2(a, c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), convert16Avx2<Layout>(a, c));
   }
   convertSse2(in + 2 * i, out + i, count - i, Layout);
 }
